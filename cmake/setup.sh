@@ -29,7 +29,7 @@ by_hand="cmake ninja-build g++ gcc libgtest-dev clang libclang-rt-<clang>-dev li
     libc++abi-dev man-db lintian valgrind binutils git g++-mingw-w64-i686-posix
     g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 qemu-user-static (10 or later)
     libc6-dev-arm64-cross libgcc-<gcc>-dev-arm64-cross binutils-aarch64-linux-gnu
-    emscripten nodejs chromium chromium-driver python3-selenium firefox-esr
+    emscripten nodejs python3-clang-<clang> wabt zopfli chromium chromium-driver python3-selenium firefox-esr
     python3-websocket webkitgtk-webdriver (Debian 12: webkit2gtk-driver) xvfb luit
     (Debian 12: x11-utils xfonts-encodings) python3-fonttools python3-brotli fonts-wqy-microhei"
 
@@ -181,6 +181,7 @@ runtime=$(first_candidate "libclang-rt-$clang_major-dev" libclang-rt-dev)
 legs=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix # the Windows programs
     emscripten nodejs                               # the page and the Node.js program
+    "$(first_candidate "python3-clang-$clang_major" python3-clang)" wabt zopfli # the page's builder
     chromium chromium-driver python3-selenium       # the page's tests in Chromium,
     firefox-esr python3-websocket                   # in Firefox (its own WebDriver BiDi),
     "$(first_candidate webkitgtk-webdriver webkit2gtk-driver)" xvfb # in WebKitGTK

@@ -1,80 +1,50 @@
 """Makes the program's one-file web page from the page's template.
 
-    web-page.py TEMPLATE GLUE WASM FONT OUTPUT [--symbols MAP --show SOURCE...]
+    web-page.py TEMPLATE GLUE WASM FONT MODEL OUTPUT
+                [--symbols MAP --compile-commands JSON --objects LIBRARY --show SOURCE...]
 
 In the template (less its comment lines and indentation), @GLUE@ becomes the
-JavaScript that loads the program, @PROGRAM@ the WebAssembly (gzip, then
-base64: the page unpacks it itself) and @FONT@ the font (base64). @SOURCE@ becomes what the page knows of the program's source
-(JSON): the SOURCE files as they were compiled, and, for each of the
-program's own functions that tells the page when it runs, its WebAssembly
-table index (from the module's element section and the linker's symbol map
-MAP), its name, where it is defined and which objects it declares. Without
---show the page has no source to show. The same inputs always give the same
-bytes.
+JavaScript that loads the program, @MODEL@ the page's model of a run (MODEL),
+@PROGRAM@ the WebAssembly (gzip, by zopfli, then base64: the page unpacks it
+itself) and
+@FONT@ the font (base64). @SOURCE@ becomes what the page knows of the
+program's source (JSON): the SOURCE files as they were compiled and what the
+C++ front end says of them, parsed with the flags the object library LIBRARY
+compiled them with (from JSON, the build's compile commands): see
+page_program.py. Each of the program's own functions is known by its
+WebAssembly table index (from the module's element section and the linker's
+symbol map MAP). Without --show the page has no source to show. The same
+inputs always give the same bytes.
 """
+import argparse
 import base64
-import gzip
 import json
 import os
 import re
+import subprocess
 import sys
 
-
-def leb128(data, at):
-    """An unsigned LEB128 number at `at`: (value, the offset after it)."""
-    value = shift = 0
-    while True:
-        byte = data[at]
-        at += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return value, at
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import page_program  # noqa: E402  (beside this file)
 
 
 def table_entries(wasm):
-    """The module's table, as {table index: function index}, from its active
-    element segments, in any of the encodings the format has (function
-    indices or ref.func expressions, table 0 implied or named)."""
-    if wasm[:4] != b"\0asm":
-        sys.exit("not a WebAssembly module")
-    entries, at = {}, 8
-    while at < len(wasm):
-        section, at = wasm[at], at + 1
-        size, at = leb128(wasm, at)
-        end = at + size
-        if section == 9:
-            count, at = leb128(wasm, at)
-            for _ in range(count):
-                flags, at = leb128(wasm, at)
-                active, expressions = flags & 1 == 0, flags & 4 != 0
-                table = 0
-                if active and flags & 2:
-                    table, at = leb128(wasm, at)
-                offset = None
-                if active:
-                    if wasm[at] != 0x41:  # i32.const
-                        sys.exit("an element segment's offset is not a constant")
-                    offset, at = leb128(wasm, at + 1)  # small and positive: read unsigned
-                    if wasm[at] != 0x0B:
-                        sys.exit("an element segment's offset is not a constant")
-                    at += 1
-                if flags & 3:
-                    at += 1  # the element kind or reference type
-                length, at = leb128(wasm, at)
-                for i in range(length):
-                    function = None
-                    if expressions:  # ref.func F end, or ref.null T end
-                        if wasm[at] == 0xD2:
-                            function, at = leb128(wasm, at + 1)
-                        else:
-                            at += 2
-                        at += 1
-                    else:
-                        function, at = leb128(wasm, at)
-                    if active and table == 0 and function is not None:
-                        entries[offset + i] = function
-        at = end
+    """The module's table, as {table index: function index}, as wabt's
+    wasm-objdump reads it from the module's element section. Its older
+    releases write an entry as "elem[1] = func[7]", newer ones as
+    "elem[1] = ref.func:7"; the table index comes with the segment's offset
+    added."""
+    listing = subprocess.run(["wasm-objdump", "--details", "--section=Elem", wasm], check=True,
+                             capture_output=True, text=True).stdout
+    return table_from_listing(listing)
+
+
+def table_from_listing(listing):
+    entries = {}
+    for line in listing.splitlines():
+        found = re.fullmatch(r"\s*- elem\[(\d+)\] = (?:func\[|ref\.func:)(\d+)\]?.*", line)
+        if found:
+            entries[int(found.group(1))] = int(found.group(2))
     return entries
 
 
@@ -95,87 +65,25 @@ def symbol_names(path):
     return names
 
 
-def code_only(text):
-    """`text` with its comments and string and character literals blanked
-    out, offsets and lines kept, so that no brace or name in them counts."""
-    literal = re.compile(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", re.S)
-    return literal.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
-
-
-def closing_brace(text, opening):
-    """The offset of the brace that closes the one at `opening`."""
-    depth = 0
-    for at in range(opening, len(text)):
-        if text[at] == "{":
-            depth += 1
-        elif text[at] == "}":
-            depth -= 1
-            if depth == 0:
-                return at
-    sys.exit("unbalanced braces")
-
-
-def line_of(text, at):
-    return text.count("\n", 0, at) + 1
-
-
-def place(name, files, classes):
-    """Where the function `name` is defined in the shown files, and the
-    objects of the classes in `classes` it declares, each with the line of
-    the brace that ends its scope: None if none of the files defines it."""
-    qualified = name.replace("(anonymous namespace)::", "").split("(")[0]
-    if not qualified:
-        return None
-    definition = re.compile(r"(?<![\w:~])" + re.escape(qualified) + r"\s*\([^;{}]*\)\s*\{")
-    for index, (_, text) in enumerate(files):
-        found = definition.search(text)
-        if not found:
-            continue
-        body_start = found.end() - 1
-        body_end = closing_brace(text, body_start)
-        objects = []
-        declaration = re.compile(r"(?m)^[ \t]*(" + "|".join(map(re.escape, classes)) +
-                                 r")[ \t]+(\w+)[ \t]*(?:;|\{\s*\}|\(\s*\))") if classes else None
-        for match in declaration.finditer(text, body_start, body_end) if declaration else ():
-            # The scope: the innermost brace still open before the declaration.
-            open_braces = []
-            for at in range(body_start, match.start()):
-                if text[at] == "{":
-                    open_braces.append(at)
-                elif text[at] == "}":
-                    open_braces.pop()
-            objects.append({"class": match.group(1), "name": match.group(2),
-                            "line": line_of(text, match.start(1)),
-                            "scopeEnd": line_of(text, closing_brace(text, open_braces[-1]))})
-        return {"file": index, "line": line_of(text, found.start()),
-                "end": line_of(text, body_end), "objects": objects}
-    return None
-
-
-def program_source(wasm, symbols, shown):
-    """What the page knows of the program's source, as JSON."""
+def program_source(wasm, symbols, compile_commands, objects, shown):
+    """What the page knows of the program's source, as JSON: the shown files
+    and what the compiler says of them (page_program)."""
     files = []
     for path in shown:
         with open(path, encoding="utf-8") as f:
-            files.append((os.path.basename(path), f.read()))
-    code = [(name, code_only(text)) for name, text in files]
+            files.append({"name": os.path.basename(path), "text": f.read()})
     names = symbol_names(symbols)
-    entries = {table: names.get(function, "") for table, function in table_entries(wasm).items()}
-    # The classes whose constructors are the program's: their objects are
-    # what the page follows.
-    classes = sorted({n.split("::")[-2] for n in entries.values()
-                      if re.fullmatch(r"(?:\w+::)*(\w+)::\1\(\)", n)})
-    functions, places = {}, {}
-    for table, name in sorted(entries.items()):
-        found = place(name, code, classes)
-        if found:
-            functions[str(table)] = name
-            places[name] = found
-    if not places:
+    tables = {names[function]: table for table, function in table_entries(wasm).items()
+              if names.get(function)}
+    try:
+        program = page_program.Program(shown, page_program.commands_for(compile_commands, objects))
+    except page_program.NotUnderstood as error:
+        sys.exit(f"the page cannot follow the program: {error}")
+    data = program.data(tables)
+    if not data["functions"]:
         sys.exit("none of the program's functions is defined in the shown sources")
-    return json.dumps({"files": [{"name": n, "text": t} for n, t in files],
-                       "functions": functions, "places": places},
-                      ensure_ascii=False, sort_keys=True, separators=(",", ":"))
+    data["files"] = files
+    return json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
 
 
 def compact(template):
@@ -192,44 +100,49 @@ def compact(template):
     return "\n".join(kept)
 
 
-def main(template, glue, wasm, font, output, *options):
-    shown, symbols = [], None
-    options = list(options)
-    while options:
-        option = options.pop(0)
-        if option == "--symbols" and options:
-            symbols = options.pop(0)
-        elif option == "--show":
-            shown, options = options, []
-        else:
-            sys.exit(__doc__)
-    with open(template, encoding="utf-8") as f:
+def main(arguments):
+    parser = argparse.ArgumentParser(usage=__doc__)
+    for name in ("template", "glue", "wasm", "font", "model", "output"):
+        parser.add_argument(name)
+    parser.add_argument("--symbols")
+    parser.add_argument("--compile-commands")
+    parser.add_argument("--objects")
+    parser.add_argument("--show", nargs="+", default=[])
+    options = parser.parse_args(arguments)
+    with open(options.template, encoding="utf-8") as f:
         page = compact(f.read())
-    with open(glue, encoding="utf-8") as f:
-        script = f.read()
-    with open(wasm, "rb") as f:
-        module = f.read()
-    program = gzip.compress(module, compresslevel=9, mtime=0)
-    with open(font, "rb") as f:
+    # zopfli writes the smallest gzip stream there is for the module (some
+    # 2 KB smaller than gzip -9), and the same bytes each time.
+    program = subprocess.run(["zopfli", "--gzip", "-c", options.wasm], check=True,
+                             capture_output=True).stdout
+    with open(options.font, "rb") as f:
         font_data = f.read()
-    source = program_source(module, symbols, shown) if shown and symbols else "null"
-    # Inside <script>, only "</script" could end the script early. In the
-    # JSON, "<\/" is the same string.
-    if "</script" in script.lower():
-        sys.exit(f"{glue} holds '</script', which would end its <script> element")
+    scripts = {}
+    for name in ("glue", "model"):
+        with open(getattr(options, name), encoding="utf-8") as f:
+            scripts[name] = f.read().strip()
+        # Inside <script>, only "</script" could end the script early.
+        if "</script" in scripts[name].lower():
+            sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
+    source = "null"
+    if options.show:
+        if not (options.symbols and options.compile_commands and options.objects):
+            sys.exit("--show needs --symbols, --compile-commands and --objects")
+        source = program_source(options.wasm, options.symbols, options.compile_commands,
+                                options.objects, options.show)
+    # In the JSON, "<\/" is the same string as "</".
     source = source.replace("</", "<\\/")
-    for name, value in (("@GLUE@", script.strip()),
+    for name, value in (("@GLUE@", scripts["glue"]),
+                        ("@MODEL@", compact(scripts["model"])),
                         ("@PROGRAM@", base64.b64encode(program).decode("ascii")),
                         ("@FONT@", base64.b64encode(font_data).decode("ascii")),
                         ("@SOURCE@", source)):
         if page.count(name) != 1:
-            sys.exit(f"{template} must hold {name} once")
+            sys.exit(f"{options.template} must hold {name} once")
         page = page.replace(name, value)
-    with open(output, "w", encoding="utf-8", newline="\n") as f:
+    with open(options.output, "w", encoding="utf-8", newline="\n") as f:
         f.write(page)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 6:
-        sys.exit(__doc__)
-    main(*sys.argv[1:])
+    main(sys.argv[1:])

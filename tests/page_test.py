@@ -263,31 +263,67 @@ class Page(unittest.TestCase):
             "return !document.getElementById('next').disabled && document.activeElement.id === 'next';"))
         return [text for text, _ in self.steps()]
 
+    # -- what the page knows of the program: the rows take every place from it
+
+    def known(self):
+        """What the page's builder said of the program, with helpers for the
+        places the rows expect: `lines(function)` the lines a function spans,
+        `at(object)` an object's line, `end(object)` where main's source
+        ends it."""
+        data = self.browser.script(
+            "var d = JSON.parse(document.getElementById('program-source').textContent);"
+            "d.files = d.files.map(function (f) { return f.name; }); return d;")
+        definitions, objects = data["definitions"], data["objects"]
+        named = {o["name"] or o["storage"]: i for i, o in enumerate(objects)}
+
+        class Known:
+            files = data["files"]
+
+            @staticmethod
+            def lines(function):
+                at = definitions[function]
+                return [f"{data['files'][at['file']]}:{n}" for n in range(at["line"], at["end"] + 1)]
+
+            @staticmethod
+            def at(name):
+                return objects[named[name]]["at"][1]
+
+            @staticmethod
+            def end(name, function="main"):
+                return next(e["at"][1] for e in definitions[function]["events"] if e.get("ended") == named[name])
+
+            pause = definitions["main"]["pauses"][0][1]
+            main_end = definitions["main"]["end"]
+        return Known
+
     def test_steps_name_what_ran_and_where(self):
         self.open_at_prompt()
+        known = self.known()
+        # Waiting for its key, the pause marks the call that handed over to it.
+        self.assertEqual(self.marked("running"), [f"main.cpp:{known.pause}"])
         self.press(ENTER)
         self.ended()
         self.assertEqual(self.steps(), [
             ["main starts", False],
-            ["Person::Person() runs (called at Person person; in main.cpp line 8) "
+            [f"Person::Person() runs (called at Person person; in main.cpp line {known.at('person')}) "
              "and wrote line 1: person is alive.", False],
-            ["The closing brace in main.cpp line 9 ends person's life: Person::~Person() runs "
-             "and wrote line 2: person is gone.", False],
+            [f"The closing brace in main.cpp line {known.end('person')} ends person's life: "
+             "Person::~Person() runs and wrote line 2: person is gone.", False],
             ["The pause writes its prompt and waits for a key.", False],
             ["main returns 0.", True]])
-        self.assertEqual(self.marked("running"), ["main.cpp:12"])
+        self.assertEqual(self.marked("running"), [f"main.cpp:{known.main_end}"])
         self.assertEqual(self.objects(), ["Person person: destroyed"])
 
     def test_each_line_names_the_member_that_wrote_it(self):
         self.open_at_prompt()
+        known = self.known()
         self.assertEqual(self.notes(), [
             ["Person::Person()", "\u201cPerson's default constructor called\u201d"],
             ["Person::~Person()", "\u201cPerson's destructor called\u201d"],
             ["the pause", None]])
         # The mouse over a line marks the member that wrote it; a line can
         # take the keyboard's focus, which marks it too.
-        for line, member in ((1, [f"person.cpp:{n}" for n in range(44, 48)]),
-                             (2, [f"person.cpp:{n}" for n in range(49, 53)])):
+        for line, member in ((1, known.lines("Person::Person()")), (2, known.lines("Person::~Person()"))):
             with self.subTest(line=line):
                 x, y = self.centre(f"#console .line:nth-child({line}) .text")
                 self.browser.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
@@ -301,20 +337,19 @@ class Page(unittest.TestCase):
 
     def test_step_stops_the_program_at_each_step(self):
         self.open_at_prompt()
+        known = self.known()
         self.browser.script("document.getElementById('step').click();")
         self.assertEqual(self.stopped(), ["main starts"])
         self.assertEqual(self.console_lines(), [])
+        made = [f"main.cpp:{known.at('person')}"] + known.lines("Person::Person()")
+        ended = [f"main.cpp:{known.end('person')}"] + known.lines("Person::~Person()")
         expected = [
             # After Next: the lines written so far, the source marked, the object.
-            (lines(CONSTRUCTION, "936")[:0], ["main.cpp:8"] + [f"person.cpp:{n}" for n in range(44, 48)],
-             "Person person: not yet made"),
-            (lines(CONSTRUCTION, "936"), ["main.cpp:8"] + [f"person.cpp:{n}" for n in range(44, 48)],
-             "Person person: alive"),
+            ([], made, "Person person: not yet made"),
+            (lines(CONSTRUCTION, "936"), made, "Person person: alive"),
             # Stopped at the closing brace, before the destructor writes.
-            (lines(CONSTRUCTION, "936"), ["main.cpp:9"] + [f"person.cpp:{n}" for n in range(49, 53)],
-             "Person person: alive"),
-            (lines(CONSTRUCTION + b"\n" + DESTRUCTION, "936"),
-             ["main.cpp:9"] + [f"person.cpp:{n}" for n in range(49, 53)], "Person person: destroyed"),
+            (lines(CONSTRUCTION, "936"), ended, "Person person: alive"),
+            (lines(CONSTRUCTION + b"\n" + DESTRUCTION, "936"), ended, "Person person: destroyed"),
         ]
         for shown, running, state in expected:
             with self.subTest(state=state, lines=len(shown)):
@@ -337,30 +372,57 @@ class Page(unittest.TestCase):
         self.ended()
 
     def test_another_program_shows_its_own_steps(self):
+        # tests/every_form.cpp: objects made and ended in every way the
+        # page follows, one of them with static storage.
         self.browser.open(pathlib.Path(OTHER_PAGE).resolve().as_uri())
-        self.wait_for_lines(lines(CONSTRUCTION + b"\n" + CONSTRUCTION + b"\n" + DESTRUCTION + b"\n" + PROMPT,
-                                  "936"))
+        made, gone = CONSTRUCTION + b"\n", DESTRUCTION + b"\n"
+        before_key = made * 4 + gone * 2 + (made + gone) * 3 + PROMPT
+        self.wait_for_lines(lines(before_key, "936"))
+        known = self.known()
+        self.assertEqual(self.marked("running"), [f"every_form.cpp:{known.pause}"])
         self.press(ENTER)
-        self.wait_for_lines(lines(CONSTRUCTION + b"\n" + CONSTRUCTION + b"\n" + DESTRUCTION + b"\n" + PROMPT +
-                                  b"\n" + DESTRUCTION + b"\n", "936") + [EXIT_LINE])
+        self.wait_for_lines(lines(before_key + b"\n" + gone * 2, "936") + [EXIT_LINE])
         visit = "(anonymous namespace)::visit()"
+        ctor, dtor = "Person::Person() runs", "Person::~Person() runs"
+
+        def at(name, declared=True):
+            place = f"every_form.cpp line {known.at(name)}"
+            return f"{ctor} (called at Person {name}; in {place})" if declared else place
+
+        def brace(name, function="main"):
+            return f"The closing brace in every_form.cpp line {known.end(name, function)} ends {name}'s life: {dtor}"
         self.assertEqual([text for text, _ in self.steps()], [
+            f"{ctor} before main starts (called at Person everyone; in every_form.cpp line "
+            f"{known.at('everyone')}) and wrote line 1: everyone is alive.",
             "main starts",
-            "Person::Person() runs (called at Person host; in two_people.cpp line 19) "
-            "and wrote line 1: host is alive.",
-            f"{visit} runs (called from main) and wrote lines 2 and 3, then returned to main.",
-            "Person::Person() runs (called at Person guest; in two_people.cpp line 11) "
-            "and wrote line 2: guest is alive.",
-            "The closing brace in two_people.cpp line 12 ends guest's life: Person::~Person() runs "
-            "and wrote line 3: guest is gone.",
+            f"{at('host')} and wrote line 2: host is alive.",
+            f"{at('a')} and wrote line 3: a is alive.",
+            f"{at('b')} and wrote line 4: b is alive.",
+            f"{brace('b')} and wrote line 5: b is gone.",
+            f"{brace('a')} and wrote line 6: a is gone.",
+            f"{ctor} (called at a temporary Person in {at('temporary', False)}) and wrote line 7: "
+            "the temporary is alive.",
+            f"The end of the full-expression in every_form.cpp line {known.end('temporary')} ends the "
+            f"temporary's life: {dtor} and wrote line 8: the temporary is gone.",
+            f"{visit} runs (called from main) and wrote lines 9 and 10, then returned to main.",
+            f"{at('inside')} and wrote line 9: inside is alive.",
+            f"{brace('inside', visit)} and wrote line 10: inside is gone.",
+            f"{ctor} (called at new Person in {at('dynamic', False)}) and wrote line 11: *guest is alive.",
+            f"The delete in every_form.cpp line {known.end('dynamic')} ends *guest's life: {dtor} "
+            "and wrote line 12: *guest is gone.",
             "The pause writes its prompt and waits for a key.",
-            "The closing brace in two_people.cpp line 23 ends host's life: Person::~Person() runs "
-            "and wrote line 5: host is gone.",
-            "main returns 0."])
-        self.assertEqual([who for who, _ in self.notes()][:5],
-                         ["Person::Person()", "Person::Person()", "Person::~Person()", "the pause",
-                          "Person::~Person()"])
-        self.assertEqual(sorted(self.objects()), ["Person guest: destroyed", "Person host: destroyed"])
+            f"{brace('host')} and wrote line 14: host is gone.",
+            "main returns 0.",
+            f"After main returns, exit processing ends everyone's life: {dtor} and wrote line 15: "
+            "everyone is gone."])
+        self.assertEqual([who for who, _ in self.notes()],
+                         ["Person::Person()"] * 4 + ["Person::~Person()"] * 2 +
+                         ["Person::Person()", "Person::~Person()"] * 3 +
+                         ["the pause", "Person::~Person()", "Person::~Person()", None])
+        self.assertEqual(self.objects(), [
+            "Person everyone: destroyed", "Person inside: destroyed", "Person host: destroyed",
+            "Person a: destroyed", "Person b: destroyed", "a temporary Person: destroyed",
+            "Person *guest: destroyed"])
 
     @needs("viewport")
     def test_phone_width_and_double_zoom(self):

@@ -1,51 +1,29 @@
-"""The page builder's reading of the program: a WebAssembly module's table,
-in each of the encodings an element segment may have (newer toolchains write
-other encodings than older ones), and where in the sources a function is
-defined and which objects it declares.
+"""The page builder's reading of the program: the module's table as wabt's
+wasm-objdump lists it (older and newer releases spell an entry differently),
+the linker's names, and what the C++ front end says of the sources: each
+function, each object with its place, and the order the language makes and
+ends them in.
 
     web_page_test.py BUILDER
 """
 import importlib.util
+import json
+import pathlib
 import sys
 import tempfile
+import textwrap
 import unittest
 
 BUILDER = None
 
 
-def section(identifier, body):
-    assert len(body) < 128
-    return bytes([identifier, len(body)]) + body
-
-
-def module(*segments):
-    body = bytes([len(segments)]) + b"".join(segments)
-    return b"\0asm\1\0\0\0" + section(1, b"\0") + section(9, body)
-
-
-OFFSET_1 = b"\x41\x01\x0b"  # i32.const 1, end
-
-
-def ref_func(index):
-    return b"\xd2" + bytes([index]) + b"\x0b"
-
-
 class TableEntries(unittest.TestCase):
-    def test_each_encoding(self):
-        cases = {
-            "function indices, table 0": bytes([0]) + OFFSET_1 + b"\x02\x07\x09",
-            "function indices, table named": bytes([2, 0]) + OFFSET_1 + b"\x00\x02\x07\x09",
-            "expressions, table 0": bytes([4]) + OFFSET_1 + b"\x02" + ref_func(7) + ref_func(9),
-            "expressions, table named": bytes([6, 0]) + OFFSET_1 + b"\x70\x02" + ref_func(7) + ref_func(9),
-        }
-        for name, segment in cases.items():
-            with self.subTest(name):
-                self.assertEqual(BUILDER.table_entries(module(segment)), {1: 7, 2: 9})
-
-    def test_passive_and_null_entries_are_not_the_table(self):
-        passive = bytes([1, 0]) + b"\x01\x05"
-        with_null = bytes([4]) + OFFSET_1 + b"\x02" + b"\xd0\x70\x0b" + ref_func(9)
-        self.assertEqual(BUILDER.table_entries(module(passive, with_null)), {2: 9})
+    def test_either_spelling_of_an_entry(self):
+        for entry in ("func[{}]", "func[{}] <name>", "ref.func:{}", "ref.func:{} <name>"):
+            with self.subTest(entry):
+                listing = ("Elem[1]:\n - segment[0] flags=0 table=0 count=2 - init i32=1\n"
+                           f"  - elem[1] = {entry.format(7)}\n  - elem[2] = {entry.format(9)}\n")
+                self.assertEqual(BUILDER.table_from_listing(listing), {1: 7, 2: 9})
 
 
 class SymbolNames(unittest.TestCase):
@@ -61,29 +39,112 @@ class SymbolNames(unittest.TestCase):
                 self.assertEqual(BUILDER.symbol_names(symbols.name), expected)
 
 
-class Places(unittest.TestCase):
-    def test_definition_and_objects_past_comments_and_literals(self):
-        text = ("// int main() { Person fake; }\n"
-                "int main()\n"
-                "{\n"
-                "    const char* brace = \"{\";\n"
-                "    {\n"
-                "        Person inner; // }\n"
-                "    }\n"
-                "    Person outer;\n"
-                "    return 0;\n"
-                "}\n")
-        found = BUILDER.place("main", [("main.cpp", BUILDER.code_only(text))], ["Person"])
-        self.assertEqual(found, {"file": 0, "line": 2, "end": 10, "objects": [
-            {"class": "Person", "name": "inner", "line": 6, "scopeEnd": 7},
-            {"class": "Person", "name": "outer", "line": 8, "scopeEnd": 10}]})
+CLASS = """\
+struct Person {
+    Person();
+    ~Person();
+    Person(const Person&) = delete;
+};
+void pause();
+namespace console { void pause(); }
+"""
+MEMBERS = '#include "person.h"\nPerson::Person() {}\nPerson::~Person() {}\n'
 
-    def test_a_member_is_found_by_its_qualified_name(self):
-        text = "Person::~Person()\n{\n}\n\nPerson::Person()\n{\n}\n"
-        files = [("person.cpp", BUILDER.code_only(text))]
-        self.assertEqual(BUILDER.place("Person::Person()", files, [])["line"], 5)
-        self.assertEqual(BUILDER.place("Person::~Person()", files, [])["line"], 1)
-        self.assertIsNone(BUILDER.place("std::endl()", files, []))
+
+class Program(unittest.TestCase):
+    """Each row: a main, and the objects and events the front end finds in
+    it, each event as "made NAME" or "ended NAME how line"."""
+
+    def program(self, main):
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (folder / "person.h").write_text(CLASS)
+        (folder / "person.cpp").write_text(MEMBERS)
+        (folder / "main.cpp").write_text('#include "person.h"\n' + textwrap.dedent(main))
+        shown = [str(folder / name) for name in ("main.cpp", "person.h", "person.cpp")]
+        # The build's compile commands, as CMake writes them.
+        commands = folder / "compile_commands.json"
+        commands.write_text(json.dumps([
+            {"directory": str(folder), "file": str(folder / name),
+             "command": f"c++ -I{folder} -std=c++17 -o CMakeFiles/lesson_traced.dir/{name}.o -c {folder / name}"}
+            for name in ("main.cpp", "person.cpp")] + [
+            {"directory": str(folder), "file": str(folder / "main.cpp"),
+             "command": "c++ -DNOT_THIS_ONE -o CMakeFiles/other.dir/main.cpp.o -c main.cpp"}]))
+        program = BUILDER.page_program.Program(
+            shown, BUILDER.page_program.commands_for(str(commands), "lesson_traced"))
+        return program.data({"main": 1, "Person::Person()": 2, "Person::~Person()": 3, "visit()": 4})
+
+    def story(self, data, function="main"):
+        names = [o["name"] or o["storage"] for o in data["objects"]]
+        said = []
+        for event in data["definitions"][function]["events"]:
+            if "made" in event:
+                said.append(f"made {names[event['made']]}")
+            else:
+                said.append(f"ended {names[event['ended']]} {event['how']} {event['at'][1]}")
+        return said
+
+    def test_every_form(self):
+        data = self.program("""\
+            Person everyone;
+            void visit()
+            {
+                const Person inside{};
+            }
+            int main()
+            {
+                Person host;
+                {
+                    Person a, b;
+                }
+                Person{};
+                visit();
+                Person* guest = new Person;
+                delete guest;
+                console::pause();
+                pause();
+                return 0;
+            }
+            """)
+        self.assertEqual(self.story(data), [
+            "made host", "made a", "made b", "ended b scope 12", "ended a scope 12",
+            "made temporary", "ended temporary expression 13", "made dynamic",
+            "ended dynamic delete 16", "ended host scope 20"])
+        self.assertEqual(self.story(data, "visit()"), ["made inside", "ended inside scope 6"])
+        self.assertEqual(data["statics"], [0])
+        self.assertEqual([(o["name"], o["storage"], o["owner"], o["at"]) for o in data["objects"]], [
+            ("everyone", "static", None, [0, 2]), ("inside", "automatic", "visit()", [0, 5]),
+            ("host", "automatic", "main", [0, 9]), ("a", "automatic", "main", [0, 11]),
+            ("b", "automatic", "main", [0, 11]), (None, "temporary", "main", [0, 13]),
+            (None, "dynamic", "main", [0, 15])])
+        self.assertEqual(data["objects"][-1]["pointer"], "guest")
+        # The platform's pause, not a function of the same name elsewhere.
+        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, 17]])
+        self.assertEqual(data["functions"], {"1": "main", "2": "Person::Person()",
+                                             "3": "Person::~Person()", "4": "visit()"})
+        self.assertEqual({name: (d["kind"], d["file"], d["line"], d["end"])
+                          for name, d in data["definitions"].items()}, {
+            "main": ("function", 0, 7, 20), "visit()": ("function", 0, 3, 6),
+            "Person::Person()": ("constructor", 2, 2, 2), "Person::~Person()": ("destructor", 2, 3, 3)})
+
+    def test_the_order_stops_where_the_text_no_longer_tells_it(self):
+        for main, known in (
+                ("Person first;\nfor (int i = 0; i < 2; ++i) {\n    Person looped;\n}\nPerson last;",
+                 ["made first"]),
+                ("Person first;\nif (argc > 1)\n    return 1;\nPerson last;", ["made first"]),
+                ("Person first;\nargc > 1 ? (void)Person{} : (void)0;\nPerson last;", ["made first"]),
+                ("Person* kept = argc > 1 ? new Person : nullptr;\ndelete kept;", []),
+                ("Person* kept = new Person;\nPerson* other = kept;\ndelete other;",
+                 ["made dynamic"]),
+                ("for (int i = 0; i < 2; ++i) {\n}\nstatic Person once;\nPerson each;",
+                 ["made once", "made each", "ended each scope 8"])):
+            with self.subTest(main):
+                body = textwrap.indent(main, "    ")
+                data = self.program(f"int main(int argc, char**)\n{{\n{body}\n}}\n")
+                self.assertEqual(self.story(data), known)
+
+    def test_a_source_the_compiler_cannot_read_is_said_so(self):
+        with self.assertRaisesRegex(BUILDER.page_program.NotUnderstood, "main.cpp"):
+            self.program("int main() { Person p(1); }\n")
 
 
 if __name__ == "__main__":
