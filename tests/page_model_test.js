@@ -107,7 +107,8 @@ function summary(run) {
   });
 }
 
-const states = (run) => run.objects().map((o) => `${o.name || o.storage || "?"}: ${o.state}`);
+const states = (run) => run.objects().filter((o) => o.listed)
+  .map((o) => `${o.name || o.storage || "?"}: ${o.state}`);
 
 const ROWS = [
   {
@@ -151,7 +152,7 @@ const ROWS = [
     steps: ["start main @1", `construct ${CTOR} first @2 1`, `construct ${CTOR} unknown from main 2`,
             `destroy ${DTOR} unknown from main 3`, `construct ${CTOR} unknown from main 4`,
             `destroy ${DTOR} unknown from main 5`, `destroy ${DTOR} first 6`, "return main null"],
-    objects: ["first: destroyed", "looped: not yet made", "?: destroyed", "?: destroyed"]
+    objects: ["first: destroyed", "?: destroyed", "?: destroyed"]
   },
   {
     name: "a constructor the source did not expect (a library's) makes the rest unknown, not wrong",

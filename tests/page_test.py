@@ -299,8 +299,10 @@ class Page(unittest.TestCase):
     def test_steps_name_what_ran_and_where(self):
         self.open_at_prompt()
         known = self.known()
-        # Waiting for its key, the pause marks the call that handed over to it.
-        self.assertEqual(self.marked("running"), [f"main.cpp:{known.pause}"])
+        # Waiting for its key, the pause marks the call that handed over to it
+        # (once the source shows, a frame after the first line).
+        self.wait_for("the pause's call was never marked",
+                      lambda: self.marked("running") == [f"main.cpp:{known.pause}"])
         self.press(ENTER)
         self.ended()
         self.assertEqual(self.steps(), [
@@ -379,7 +381,8 @@ class Page(unittest.TestCase):
         before_key = made * 4 + gone * 2 + (made + gone) * 3 + PROMPT
         self.wait_for_lines(lines(before_key, "936"))
         known = self.known()
-        self.assertEqual(self.marked("running"), [f"every_form.cpp:{known.pause}"])
+        self.wait_for("the pause's call was never marked",
+                      lambda: self.marked("running") == [f"every_form.cpp:{known.pause}"])
         self.press(ENTER)
         self.wait_for_lines(lines(before_key + b"\n" + gone * 2, "936") + [EXIT_LINE])
         visit = "(anonymous namespace)::visit()"

@@ -16,7 +16,8 @@
 //   objects: {type, name, storage ("automatic" | "static" | "temporary" |
 //             "dynamic", or null where the page cannot know which object a
 //             call is), pointer, owner (the function that made it), at, state
-//             ("not yet made" | "alive" | "destroyed")}
+//             ("not yet made" | "alive" | "destroyed"), listed (false: not
+//             to be shown before it is made)}
 (function (exports) {
   "use strict";
 
@@ -24,9 +25,18 @@
     var definitions = program.definitions;
     // Each object the sources make is listed before it is made; each
     // further making of the same object (a function called twice) adds one.
+    // An object the page could never name when made (one in a loop, say)
+    // is not listed before.
+    var named = program.statics.slice();
+    Object.keys(definitions).forEach(function (name) {
+      definitions[name].events.forEach(function (event) {
+        if ("made" in event) named.push(event.made);
+      });
+    });
     var objects = program.objects.map(function (site, index) {
       return { site: index, type: site.type, name: site.name, storage: site.storage,
-               pointer: site.pointer || null, owner: site.owner, at: site.at, state: "not yet made" };
+               pointer: site.pointer || null, owner: site.owner, at: site.at, state: "not yet made",
+               listed: named.indexOf(index) >= 0 };
     });
     var made = {};       // object site: the times it was made
     var order = [];      // objects with static storage, in the order they were made
@@ -69,12 +79,12 @@
       var object;
       if (site === null) {
         object = { site: null, type: type, name: null, storage: null, pointer: null, owner: owner,
-                   at: null, state: "not yet made" };
+                   at: null, state: "not yet made", listed: true };
         objects.push(object);
       } else if (!made[site]) {
         object = objects[site];
       } else {
-        object = Object.assign({}, objects[site], { state: "not yet made" });
+        object = Object.assign({}, objects[site], { state: "not yet made", listed: true });
         objects.push(object);
       }
       if (site !== null) made[site] = (made[site] || 0) + 1;
