@@ -21,8 +21,10 @@ set(command ${LAUNCHER} ${PROGRAM})
 
 set(through_luit FALSE)
 if(LUIT AND NOT CMAKE_HOST_WIN32)
-    # CMake hands its children a pipe of its own: this asks of CMake's output.
-    execute_process(COMMAND test -t 1 OUTPUT_FILE /dev/stdout RESULT_VARIABLE not_a_terminal)
+    # CMake hands its children a pipe of its own: this asks of CMake's output,
+    # opened again for reading. Opened for writing, a log it was sent to
+    # would be cut to nothing while CMake goes on writing at its old offset.
+    execute_process(COMMAND test -t 0 INPUT_FILE /dev/stdout RESULT_VARIABLE not_a_terminal)
     execute_process(COMMAND locale charmap OUTPUT_VARIABLE charset ERROR_QUIET
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(not_a_terminal EQUAL 0 AND charset STREQUAL "UTF-8")

@@ -22,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -661,18 +662,22 @@ INSTANTIATE_TEST_SUITE_P(Starts, TerminalJobControl, ::testing::ValuesIn(job_sta
 
 // The `run` target in a UTF-8 terminal: the lines show in Chinese (luit
 // converts them as a console set to code page 936 would), the key ends the
-// run, and Ctrl-C reaches the program and fails the run.
+// run, and Ctrl-C reaches the program and fails the run. With its output in
+// a log that already holds a line (`(echo ...; cmake ...) >log`), the run
+// keeps the log whole: what came before, then the program's bytes.
 
 struct RunEnding {
     const char* name;
     const char* key;
     const char* said; // what the run says after the key, or nothing
     bool succeeds;
+    bool logged = false;
 };
 
 const RunEnding run_endings[] = {
     {"Key", "x", "", true},
     {"CtrlC", "\x03", "ended with: signal 2", false},
+    {"KeyWithOutputToALog", "x", "", true, true},
 };
 
 void PrintTo(const RunEnding& ending, std::ostream* out)
@@ -701,8 +706,29 @@ TEST_P(TerminalRun, ShowsTheLinesInChineseInAUtf8Terminal)
     launch.output = terminal.slave.get();
     launch.error = terminal.slave.get();
     launch.own_terminal = true;
+    const std::string before_run = "a line\n";
+    ScratchFile log(before_run);
+    if (ending.logged) {
+        lseek(log.fd(), 0, SEEK_END);
+        launch.output = log.fd();
+    }
     const pid_t pid = child::start(launch);
     ASSERT_GT(pid, 0);
+
+    if (ending.logged) {
+        const std::string whole = before_run + program_lines("\n") + prompt;
+        const auto deadline = std::chrono::steady_clock::now() + run_limit;
+        while (log.contents() != whole && child::still_running(pid) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(20)); // until the prompt is in the log
+        }
+        ASSERT_EQ(log.contents(), whole);
+        ASSERT_EQ(write(terminal.master.get(), ending.key, 1), 1);
+        EXPECT_TRUE(exited_zero(child::wait(pid, run_limit)));
+        EXPECT_EQ(log.contents(), whole + "\n");
+        EXPECT_TRUE(same_mode(before, mode_of(terminal)));
+        return;
+    }
 
     // The two lines in UTF-8, as the terminal shows them.
     const std::string in_chinese =
