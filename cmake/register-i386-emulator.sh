@@ -31,7 +31,11 @@ printf '%b' \
     '\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
 chmod +x "$probe"
 runs_i386() { "$probe" 2>/dev/null; }
-registered() { [ -e "$entry" ] && head -n 1 "$entry" | grep -qx enabled; }
+registered() {
+    local state=""
+    [ -e "$entry" ] && read -r state <"$entry"
+    [ "$state" = enabled ]
+}
 
 if [ "${1:-}" = --query ]; then
     registered || ! runs_i386

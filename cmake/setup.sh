@@ -74,8 +74,29 @@ esac
 if [ "$newer" = yes ]; then
     say "$name is newer than Debian $newest_proved, the newest release CI proves; going on by the same rules"
 fi
+
+# Each answer below is read whole before it is matched: a match that stopped
+# reading early (grep -q at the end of a pipe) could end the command that
+# answers mid-answer, and under pipefail turn a yes into a no.
+has_line() { grep -qxF -- "$1" <<<"$2"; }
+first_line() { sed -n 1p; }
+
+# On x86-64: i386 for 32-bit Wine, and arm64 so that the arm64 build can take
+# libc++ from apt. An arm64 machine builds its own program natively and runs
+# no x86 Wine.
+foreign=()
+[ "$machine" = x86_64 ] && foreign=(i386 arm64)
+present=$(dpkg --print-foreign-architectures)
+to_add=()
+for arch in "${foreign[@]}"; do
+    has_line "$arch" "$present" || to_add+=("$arch")
+done
+
 if [ "${1:-}" = --check ]; then
     say "$name ($codename) on $machine: a system this script sets up"
+    if [ "${#to_add[@]}" -gt 0 ]; then
+        say "it would add the foreign architectures ${to_add[*]}"
+    fi
     exit 0
 fi
 
@@ -138,26 +159,19 @@ luit_packages() {
 # The major version of the compiler a release's default package depends on:
 # `default_major gcc` is 12 on Debian 12 (gcc depends on gcc-12).
 default_major() {
-    apt-cache depends "$1" | sed -n "s/^ *Depends: $1-\([0-9][0-9]*\)\$/\1/p" | head -n 1
+    local depends
+    depends=$(apt-cache depends "$1")
+    sed -n "s/^ *Depends: $1-\([0-9][0-9]*\)\$/\1/p" <<<"$depends" | first_line
 }
 
 say "$name"
 
-# On x86-64: i386 for 32-bit Wine, and arm64 so that the arm64 build can take
-# libc++ from apt. An arm64 machine builds its own program natively and runs
-# no x86 Wine.
-foreign=()
-[ "$machine" = x86_64 ] && foreign=(i386 arm64)
-added=()
-for arch in "${foreign[@]}"; do
-    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-        dpkg --add-architecture "$arch"
-        added+=("$arch")
-    fi
+for arch in "${to_add[@]}"; do
+    dpkg --add-architecture "$arch"
 done
 update_indexes
-if [ "${#added[@]}" -gt 0 ]; then
-    say "added the foreign architectures ${added[*]}"
+if [ "${#to_add[@]}" -gt 0 ]; then
+    say "added the foreign architectures ${to_add[*]}"
 fi
 
 gcc_major=$(default_major gcc)
@@ -219,8 +233,9 @@ if [ "$machine" = x86_64 ]; then
     if cmake/register-i386-emulator.sh --query &&
         dpkg --compare-versions "$(candidate "$qemu")" lt 1:10; then
         backports=$codename-backports
-        if ! apt-cache policy | grep -q " $backports/main "; then
-            mirror=$(apt-cache policy | sed -n "s|^ *[0-9]* \([^ ]*\) $codename/main .*|\1|p" | head -n 1)
+        policy=$(apt-cache policy)
+        if ! grep -qF " $backports/main " <<<"$policy"; then
+            mirror=$(sed -n "s|^ *[0-9]* \([^ ]*\) $codename/main .*|\1|p" <<<"$policy" | first_line)
             [ -n "$mirror" ] || refuse "no mirror of $codename found in apt's sources"
             echo "deb $mirror $backports main" >"/etc/apt/sources.list.d/$backports.list"
             say "added $backports from $mirror (/etc/apt/sources.list.d/$backports.list)" \

@@ -1,7 +1,8 @@
 # The set-up script's judgement of a system, with `--check`, which changes
 # nothing: a system it does not know is refused, with the supported releases
 # and the packages to install by hand named; one it knows is taken, and a
-# Debian newer than the newest release CI proves is said to be so.
+# Debian newer than the newest release CI proves is said to be so; and what
+# it would change there is decided from dpkg's whole answer.
 # Usage: cmake -D SETUP=<cmake/setup.sh> -D SCRATCH=<folder> -P check-setup.cmake
 cmake_policy(VERSION 3.25)
 
@@ -52,6 +53,26 @@ foreach(system IN LISTS systems)
         list(APPEND problems "${name} (${expected}): status ${status}: ${output}")
     endif()
 endforeach()
+
+# dpkg names each foreign architecture with a write of its own. The set-up
+# reads its whole answer before matching, so an architecture that is there
+# is never taken for missing, however late dpkg's second write comes (here,
+# the stand-in dpkg makes it come after any early match). On an x86-64
+# machine, where the set-up wants i386 and arm64.
+execute_process(COMMAND uname -m OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(machine STREQUAL "x86_64")
+    file(WRITE ${SCRATCH}/bin/dpkg "#!/bin/sh\nprintf 'i386\\n'\nsleep 0.2\nprintf 'arm64\\n'\n")
+    file(CHMOD ${SCRATCH}/bin/dpkg PERMISSIONS OWNER_READ OWNER_EXECUTE)
+    file(WRITE ${SCRATCH}/Debian12Set "ID=debian\nVERSION_ID=12\nVERSION_CODENAME=bookworm\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${SCRATCH}/bin:$ENV{PATH}"
+                            OS_RELEASE=${SCRATCH}/Debian12Set ${SETUP} --check
+                    INPUT_FILE /dev/null RESULT_VARIABLE status
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0 OR output MATCHES "would add")
+        list(APPEND problems "both foreign architectures there, answered in two writes: ${output}")
+    endif()
+endif()
+
 file(REMOVE_RECURSE ${SCRATCH})
 if(problems)
     list(JOIN problems "\n" text)
