@@ -318,12 +318,11 @@ class Events:
         if type_.kind in (cindex.TypeKind.CONSTANTARRAY, cindex.TypeKind.INCOMPLETEARRAY):
             if initializer is not None and self.eventful(variable):
                 self.lose()   # how many elements are made is the array's
-        followed, type_name = program.followed_class(type_.get_pointee()
-                                                     if type_.kind == cindex.TypeKind.LVALUEREFERENCE
-                                                     else type_)
+        # A reference bound to a temporary makes it live as long as itself.
+        reference = type_.kind in (cindex.TypeKind.LVALUEREFERENCE, cindex.TypeKind.RVALUEREFERENCE)
+        followed, type_name = program.followed_class(type_.get_pointee() if reference else type_)
         own = initializer is not None and self.construction(initializer) and (
-            type_.kind == cindex.TypeKind.RECORD or type_.kind in (
-                cindex.TypeKind.LVALUEREFERENCE, cindex.TypeKind.RVALUEREFERENCE))
+            type_.kind == cindex.TypeKind.RECORD or reference)
         if followed and own:
             for argument in initializer.get_children():
                 self.full_expression(argument)

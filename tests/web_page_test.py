@@ -126,7 +126,7 @@ class Program(unittest.TestCase):
             "main": ("function", 0, 7, 20), "visit()": ("function", 0, 3, 6),
             "Person::Person()": ("constructor", 2, 2, 2), "Person::~Person()": ("destructor", 2, 3, 3)})
 
-    def test_the_order_stops_where_the_text_no_longer_tells_it(self):
+    def test_the_order_as_far_as_the_text_tells_it(self):
         for main, known in (
                 ("Person first;\nfor (int i = 0; i < 2; ++i) {\n    Person looped;\n}\nPerson last;",
                  ["made first"]),
@@ -136,7 +136,11 @@ class Program(unittest.TestCase):
                 ("Person* kept = new Person;\nPerson* other = kept;\ndelete other;",
                  ["made dynamic"]),
                 ("for (int i = 0; i < 2; ++i) {\n}\nstatic Person once;\nPerson each;",
-                 ["made once", "made each", "ended each scope 8"])):
+                 ["made once", "made each", "ended each scope 8"]),
+                # A reference bound to a temporary keeps it to the end of its scope.
+                ("Person&& kept = Person();\nconst Person& also = Person{};\nPerson{};",
+                 ["made kept", "made also", "made temporary", "ended temporary expression 6",
+                  "ended also scope 7", "ended kept scope 7"])):
             with self.subTest(main):
                 body = textwrap.indent(main, "    ")
                 data = self.program(f"int main(int argc, char**)\n{{\n{body}\n}}\n")
