@@ -210,6 +210,7 @@ else
         "machine: the Windows programs are built, and their runs reported as skipped"
 fi
 lacking=()
+[ "$machine" = x86_64 ] || lacking+=(wine)
 for package in "${legs[@]}"; do
     if [ -n "$(candidate "$package")" ]; then
         packages+=("$package")
@@ -220,6 +221,11 @@ done
 if [ "${#lacking[@]}" -gt 0 ]; then
     say "$codename has no ${lacking[*]}: the tests that need them are reported as skipped"
 fi
+# What this system lacks, as data for CI (one package a line), owned as the
+# clone is, so that a user's own build can go on beside it.
+mkdir -p build
+printf '%s\n' "${lacking[@]}" | sed '/^$/d' >build/setup-lacks.txt
+chown --reference=. build build/setup-lacks.txt
 
 # qemu-user runs the arm64 tests on x86-64, and 32-bit Wine where the kernel
 # refuses 32-bit x86 programs; for that it must be version 10 or later, which

@@ -31,15 +31,11 @@ ENGINES = ("chromium", "firefox", "webkit")
 START_PATIENCE = 60
 
 
-# What an engine's driver cannot be asked, and why.
-CANNOT = {
-    "webkit": {
-        "touch": "WebKitGTK's driver cannot be asked: it turns a touch pointer into a mouse",
-        "console": "WebKitGTK's driver cannot be asked: it does not report the browser's console",
-        "loads": "WebKitGTK's driver cannot be asked: it does not report what a page loads",
-        "viewport": "WebKitGTK's driver cannot be asked: its window is never narrower than 447 pixels",
-    },
-}
+# What an engine's driver cannot be asked, and why: tests/skips.json, which
+# CI reads too.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "skips.json"), encoding="utf-8") as skips:
+    SKIPS = json.load(skips)
+CANNOT = SKIPS["drivers"]
 
 
 def until(condition, patience):

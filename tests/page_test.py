@@ -18,7 +18,7 @@ import threading
 import time
 import unittest
 
-from browsers import CANNOT, ENGINES, emulation, pointer, private_browser, until
+from browsers import CANNOT, ENGINES, SKIPS, emulation, pointer, private_browser, until
 
 PAGE = None
 OTHER_PAGE = None
@@ -39,10 +39,7 @@ ENTER, SHIFT = "\ue007", "\ue008"
 
 # Engines whose rows cannot pass under a CPU emulator, and why (WebKitGTK's
 # pass there, slowly).
-FAILS_EMULATED = {
-    "chromium": "Chromium's renderer dies on the page",
-    "firefox": "Firefox leaves a WebDriver BiDi command unanswered for over a minute",
-}
+FAILS_EMULATED = SKIPS["emulated"]
 
 
 def lines(data, code_page):

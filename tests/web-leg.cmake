@@ -93,13 +93,15 @@ function(person_web_leg)
     # Node.js cannot hold: it resets every signal it inherits to its default
     # as it starts, before the program runs, so a SIGHUP ignored under nohup
     # ends the wait. The `run` target's cases are the web build's `run` too.
-    set(unsupported "WaysOut/TerminalWait.WaitsInSingleKeyModeAndRestoresTheTerminal/SighupIgnoredAtStart")
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/skips.json skips)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/skips.json)
+    string(JSON unsupported MEMBER "${skips}" node 0)
+    string(JSON reason GET "${skips}" node "${unsupported}")
     gtest_discover_tests(person_cli_tests
         TEST_PREFIX web.node.
         TEST_FILTER "-${unsupported}${person_without_run_cases}"
         EXTRA_ARGS --program ${build_dir}/person.js --launcher ${PERSON_NODE} ${person_run_in_terminal}
     )
-    person_skip("web.node.${unsupported}"
-                "Node.js resets an inherited ignored SIGHUP to its default before the program starts")
+    person_skip("web.node.${unsupported}" "${reason}")
     person_web_page_tests(${build_dir}/person.html ${build_dir}/src/web/every-form.html)
 endfunction()
