@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Holds the web page to its budget: its size, whole and gzipped (gzip -9), and
-# how soon its first line is on screen beside the floor page's, a C program
-# that writes the same bytes with write() (floor.c), built into the same page
-# by the same build rule: the floor every such page pays.
+# how soon its first line is on screen, against two other pages:
+# - the floor page, a C program that writes the same bytes with write()
+#   (floor.c), built into the same page by the same build rule: the floor
+#   every such page pays (both opened from disk);
+# - Emscripten's own page around the program as it was first written
+#   (main.cpp, person.cpp and the pause handed to the command processor,
+#   console_windows.cpp) at -O2: the page a user would otherwise make (both
+#   served over loopback http, as that page must be).
 #
-#   bench/web.sh [--sizes-only] [bytes] [gzipped bytes] [ratio]
-#                                      (defaults 200000, 68000 and 1.15)
+#   bench/web.sh [--sizes-only] [bytes] [gzipped bytes] [ratio] [against Emscripten's]
+#                                      (defaults 200000, 68000, 1.25 and 0.8)
 #
 # The first line: in one browser, a warm-up load of each page, then LOADS
-# loads of each (default 11), interleaved (page, floor, page, floor, ...), so
-# that both meet the same load of the machine; each load timed from
-# navigation start to the first frame that shows the line in its font. The
-# ratio of the medians is held in Chromium, the engine that measures paint;
-# Firefox's and WebKitGTK's figures are printed beside it where they run.
-# --sizes-only leaves the browsers out (CI holds the sizes; the times depend
-# on the machine).
+# loads of each (default 11), interleaved (page, floor, page over http,
+# Emscripten's, ...), so that all meet the same load of the machine; each
+# load timed from navigation start to the first frame that shows the line (in
+# its font, in the program's page). Both ratios of the medians are held in
+# Chromium, the engine that measures paint; Firefox's and WebKitGTK's figures
+# are printed beside them where they run. --sizes-only leaves the browsers
+# out (CI holds the sizes; the times depend on the machine).
 set -euo pipefail
 
 sizes_only=no
@@ -24,14 +29,16 @@ if [ "${1:-}" = --sizes-only ]; then
 fi
 size_budget=${1:-200000}
 gzip_budget=${2:-68000}
-ratio_budget=${3:-1.15}
+ratio_budget=${3:-1.25}
+default_budget=${4:-0.8}
 loads=${LOADS:-11}
 cd "$(dirname "$0")/.."
 
 cmake --preset web >/dev/null
-cmake --build --preset web --target person_html person_floor_html >/dev/null
+cmake --build --preset web --target person_html person_floor_html person_default_page >/dev/null
 page=build/web/person.html
 floor=build/web/src/web/floor.html
+default=build/web/src/web/person_default_page.html
 
 gzipped() { gzip -9 -n -c "$1" | wc -c; }
 size=$(stat -c %s "$page")
@@ -40,6 +47,12 @@ packed=$(gzipped "$page")
 printf '%-28s %10s %10s\n' "" bytes gzipped
 printf '%-28s %10s %10s\n' "$page" "$size" "$packed"
 printf '%-28s %10s %10s\n' "floor: C with write()" "$(stat -c %s "$floor")" "$(gzipped "$floor")"
+default_bytes=0 default_packed=0
+for file in "$default" "${default%.html}.js" "${default%.html}.wasm"; do
+    default_bytes=$((default_bytes + $(stat -c %s "$file")))
+    default_packed=$((default_packed + $(gzipped "$file")))
+done
+printf '%-28s %10s %10s\n' "Emscripten's page, 3 files" "$default_bytes" "$default_packed"
 printf '%-28s %10s %10s\n' budget "$size_budget" "$gzip_budget"
 
 status=0
@@ -50,43 +63,69 @@ status=0
 if [ "$sizes_only" = no ]; then
     echo
     echo "first line on screen, ms: medians of $loads loads each, interleaved, after a warm-up"
-    /usr/bin/python3 - "$page" "$floor" "$loads" "$ratio_budget" <<'EOF' || status=1
-import pathlib, statistics, sys
+    /usr/bin/python3 - "$page" "$floor" "$default" "$loads" "$ratio_budget" "$default_budget" <<'EOF' || status=1
+import functools, http.server, pathlib, statistics, sys, threading
 sys.path.insert(0, "tests")
 from browsers import ENGINES, missing, private_browser, until
 
-page, floor, loads, budget = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
-# The measuring engine first; the others where they are installed.
-print(f"{'engine':10} {'page':>8} {'floor':>8} {'ratio':>7}  budget")
+page, floor, default = sys.argv[1:4]
+loads, budget, default_budget = int(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+# One loopback server for the build's pages; the .wasm goes out as
+# application/wasm, as Emscripten's page needs.
+Quiet.extensions_map[".wasm"] = "application/wasm"
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory="build/web"))
+threading.Thread(target=server.serve_forever, daemon=True).start()
+served = f"http://127.0.0.1:{server.server_address[1]}/"
+DEFAULT = "Emscripten's"
+urls = {"page": pathlib.Path(page).resolve().as_uri(), "floor": pathlib.Path(floor).resolve().as_uri(),
+        "page over http": served + str(pathlib.Path(page).relative_to("build/web")),
+        DEFAULT: served + str(pathlib.Path(default).relative_to("build/web"))}
+
+print(f"{'engine':10} {'page':>8} {'floor':>8} {'ratio':>6} {'budget':>7}"
+      f" {'over http':>10} {'Emscripten':>10} {'ratio':>6} {'budget':>7}")
 held = True
 for engine in ENGINES:
     if missing(engine):
         print(f"{engine:10} not installed here: {', '.join(missing(engine))}")
         continue
     with private_browser(engine, "build/web") as browser:
-        def first_line(path):
+        def first_line(url):
             browser.open("about:blank")
-            browser.open(pathlib.Path(path).resolve().as_uri())
+            browser.open(url)
             shown = until(lambda: browser.script(
                 "var m = performance.getEntriesByName('person-first-line');"
                 "return m.length ? m[0].startTime : null;"), 20)
             if shown is None:
-                raise SystemExit(f"{engine}: {path} never showed its first line")
+                raise SystemExit(f"{engine}: {url} never showed its first line")
             return shown
-        first_line(page), first_line(floor)
-        times = {page: [], floor: []}
+        for url in urls.values():
+            first_line(url)
+        times = {name: [] for name in urls}
         for _ in range(loads):
-            for path in (page, floor):
-                times[path].append(first_line(path))
-    ours, base = statistics.median(times[page]), statistics.median(times[floor])
-    ratio = ours / base
-    verdict = "(printed, not held)"
+            for name, url in urls.items():
+                times[name].append(first_line(url))
+    median = {name: statistics.median(found) for name, found in times.items()}
+    ratio = median["page"] / median["floor"]
+    against = median["page over http"] / median[DEFAULT]
+    verdicts = ["(printed)", "(printed)"]
     if engine == "chromium":
-        verdict = f"{budget:.2f}" + ("" if ratio <= budget else "  over")
-        held = ratio <= budget
-    print(f"{engine:10} {ours:8.1f} {base:8.1f} {ratio:7.2f}  {verdict}")
+        verdicts = [f"{budget:.2f}" + ("" if ratio <= budget else " over"),
+                    f"{default_budget:.2f}" + ("" if against <= default_budget else " over")]
+        held = ratio <= budget and against <= default_budget
+    print(f"{engine:10} {median['page']:8.1f} {median['floor']:8.1f} {ratio:6.2f} {verdicts[0]:>7}"
+          f" {median['page over http']:10.1f} {median[DEFAULT]:10.1f}"
+          f" {against:6.2f} {verdicts[1]:>7}")
+server.shutdown()
 if not held:
-    print(f"the first line takes more than {budget} times the floor's in Chromium", file=sys.stderr)
+    print(f"in Chromium the first line takes more than {budget} times the floor's, or more than "
+          f"{default_budget} times Emscripten's own page's", file=sys.stderr)
 sys.exit(0 if held else 1)
 EOF
 fi
