@@ -15,6 +15,7 @@ import textwrap
 import unittest
 
 BUILDER = None
+ROOT = None
 
 
 class TableEntries(unittest.TestCase):
@@ -55,23 +56,33 @@ class Program(unittest.TestCase):
     """Each row: a main, and the objects and events the front end finds in
     it, each event as "made NAME" or "ended NAME how line"."""
 
-    def program(self, main):
+    def program(self, main=None):
+        """What the builder says of `main`, a C++ text with a small stand-in
+        class, or, without one, of tests/every_form.cpp with the program's
+        own class."""
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
-        (folder / "person.h").write_text(CLASS)
-        (folder / "person.cpp").write_text(MEMBERS)
-        (folder / "main.cpp").write_text('#include "person.h"\n' + textwrap.dedent(main))
-        shown = [str(folder / name) for name in ("main.cpp", "person.h", "person.cpp")]
+        if main is None:
+            sources = [ROOT / "tests" / "every_form.cpp", ROOT / "src" / "person.h", ROOT / "src" / "person.cpp"]
+            include = ROOT / "src"
+        else:
+            sources = [folder / name for name in ("main.cpp", "person.h", "person.cpp")]
+            sources[0].write_text('#include "person.h"\n' + textwrap.dedent(main))
+            sources[1].write_text(CLASS)
+            sources[2].write_text(MEMBERS)
+            include = folder
         # The build's compile commands, as CMake writes them.
         commands = folder / "compile_commands.json"
         commands.write_text(json.dumps([
-            {"directory": str(folder), "file": str(folder / name),
-             "command": f"c++ -I{folder} -std=c++17 -o CMakeFiles/lesson_traced.dir/{name}.o -c {folder / name}"}
-            for name in ("main.cpp", "person.cpp")] + [
-            {"directory": str(folder), "file": str(folder / "main.cpp"),
-             "command": "c++ -DNOT_THIS_ONE -o CMakeFiles/other.dir/main.cpp.o -c main.cpp"}]))
+            {"directory": str(folder), "file": str(source),
+             "command": f"c++ -I{include} -std=c++17 -o CMakeFiles/lesson_traced.dir/{source.name}.o -c {source}"}
+            for source in (sources[0], sources[2])] + [
+            {"directory": str(folder), "file": str(sources[0]),
+             "command": f"c++ -DNOT_THIS_ONE -o CMakeFiles/other.dir/main.cpp.o -c {sources[0]}"}]))
         program = BUILDER.page_program.Program(
-            shown, BUILDER.page_program.commands_for(str(commands), "lesson_traced"))
-        return program.data({"main": 1, "Person::Person()": 2, "Person::~Person()": 3, "visit()": 4})
+            [str(source) for source in sources],
+            BUILDER.page_program.commands_for(str(commands), "lesson_traced"))
+        return program.data({"main": 1, "Person::Person()": 2, "Person::~Person()": 3,
+                             "(anonymous namespace)::visit()": 4})
 
     def story(self, data, function="main"):
         names = [o["name"] or o["storage"] for o in data["objects"]]
@@ -84,47 +95,31 @@ class Program(unittest.TestCase):
         return said
 
     def test_every_form(self):
-        data = self.program("""\
-            Person everyone;
-            void visit()
-            {
-                const Person inside{};
-            }
-            int main()
-            {
-                Person host;
-                {
-                    Person a, b;
-                }
-                Person{};
-                visit();
-                Person* guest = new Person;
-                delete guest;
-                console::pause();
-                pause();
-                return 0;
-            }
-            """)
+        data = self.program()
+        visit = "(anonymous namespace)::visit()"
         self.assertEqual(self.story(data), [
-            "made host", "made a", "made b", "ended b scope 12", "ended a scope 12",
-            "made temporary", "ended temporary expression 13", "made dynamic",
-            "ended dynamic delete 16", "ended host scope 20"])
-        self.assertEqual(self.story(data, "visit()"), ["made inside", "ended inside scope 6"])
+            "made host", "made a", "made b", "ended b scope 26", "ended a scope 26",
+            "made temporary", "ended temporary expression 27", "made dynamic",
+            "ended dynamic delete 30", "ended host scope 33"])
+        self.assertEqual(self.story(data, visit), ["made inside", "ended inside scope 16"])
         self.assertEqual(data["statics"], [0])
         self.assertEqual([(o["name"], o["storage"], o["owner"], o["at"]) for o in data["objects"]], [
-            ("everyone", "static", None, [0, 2]), ("inside", "automatic", "visit()", [0, 5]),
-            ("host", "automatic", "main", [0, 9]), ("a", "automatic", "main", [0, 11]),
-            ("b", "automatic", "main", [0, 11]), (None, "temporary", "main", [0, 13]),
-            (None, "dynamic", "main", [0, 15])])
+            ("everyone", "static", None, [0, 11]), ("inside", "automatic", visit, [0, 15]),
+            ("host", "automatic", "main", [0, 23]), ("a", "automatic", "main", [0, 25]),
+            ("b", "automatic", "main", [0, 25]), (None, "temporary", "main", [0, 27]),
+            (None, "dynamic", "main", [0, 29])])
         self.assertEqual(data["objects"][-1]["pointer"], "guest")
-        # The platform's pause, not a function of the same name elsewhere.
-        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, 17]])
+        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, 31]])
         self.assertEqual(data["functions"], {"1": "main", "2": "Person::Person()",
-                                             "3": "Person::~Person()", "4": "visit()"})
+                                             "3": "Person::~Person()", "4": visit})
         self.assertEqual({name: (d["kind"], d["file"], d["line"], d["end"])
                           for name, d in data["definitions"].items()}, {
-            "main": ("function", 0, 7, 20), "visit()": ("function", 0, 3, 6),
-            "Person::Person()": ("constructor", 2, 2, 2), "Person::~Person()": ("destructor", 2, 3, 3)})
+            "main": ("function", 0, 20, 33), visit: ("function", 0, 13, 16),
+            "Person::Person()": ("constructor", 2, 44, 47), "Person::~Person()": ("destructor", 2, 49, 52)})
+
+    def test_the_pause_is_the_platforms_alone(self):
+        data = self.program("int main()\n{\n    pause();\n    console::pause();\n}\n")
+        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, 5]])
 
     def test_the_order_as_far_as_the_text_tells_it(self):
         for main, known in (
@@ -152,6 +147,7 @@ class Program(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    ROOT = pathlib.Path(sys.argv[1]).resolve().parent.parent
     found = importlib.util.spec_from_file_location("web_page", sys.argv.pop(1))
     BUILDER = importlib.util.module_from_spec(found)
     found.loader.exec_module(BUILDER)
