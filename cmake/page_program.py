@@ -223,10 +223,11 @@ class Program:
             definitions[definition["name"]] = {
                 key: definition[key] for key in
                 ("kind", "type", "file", "line", "end", "events", "pauses")}
+        # The order objects with static storage are made in is known within
+        # one file; between files the language leaves it open.
         statics = list(self.statics.values())
         return {"functions": functions, "definitions": definitions, "objects": self.objects,
-                "statics": statics[0] if len(statics) == 1 else [],
-                "staticsKnown": len(statics) <= 1}
+                "statics": statics[0] if len(statics) == 1 else []}
 
 
 class Events:

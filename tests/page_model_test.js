@@ -22,7 +22,7 @@ const SHIPPED = {
             events: [{ made: 0 }, { ended: 0, how: "scope", at: [0, 9] }], pauses: [[0, 10]] },
     [CTOR]: member("constructor", 44, 47), [DTOR]: member("destructor", 49, 52)
   },
-  objects: [automatic("person", "main", 8)], statics: [], staticsKnown: true
+  objects: [automatic("person", "main", 8)], statics: []
 };
 
 // Person everyone; (line 3)  void visit() { const Person inside{}; } (7-9)
@@ -45,7 +45,7 @@ const FORMS = {
     { type: "Person", name: null, storage: "temporary", owner: "main", at: [0, 16] },
     { type: "Person", name: null, storage: "dynamic", pointer: "p", owner: "main", at: [0, 18] }
   ],
-  statics: [0], staticsKnown: true
+  statics: [0]
 };
 
 // void visit() { static Person once; Person each; }  int main() { visit(); visit(); }
@@ -58,7 +58,7 @@ const TWICE = {
   },
   objects: [{ type: "Person", name: "once", storage: "static", owner: "visit()", at: [0, 2], once: true },
             automatic("each", "visit()", 3)],
-  statics: [], staticsKnown: true
+  statics: []
 };
 
 // int main() { Person first; for (...) { Person looped; } }: the order is
@@ -70,7 +70,7 @@ const LOOP = {
     [CTOR]: member("constructor", 44, 47), [DTOR]: member("destructor", 49, 52)
   },
   objects: [automatic("first", "main", 2), automatic("looped", "main", 4)],
-  statics: [], staticsKnown: true
+  statics: []
 };
 
 const LINE = [0x50, 0x0a];

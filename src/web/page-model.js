@@ -38,7 +38,7 @@
                pointer: site.pointer || null, owner: site.owner, at: site.at, state: "not yet made",
                listed: named.indexOf(index) >= 0 };
     });
-    var made = {};       // object site: the times it was made
+    var made = {};       // the object sites made at least once
     var order = [];      // objects with static storage, in the order they were made
     var staticsMade = 0;
     var steps = [], calls = [], writers = [];
@@ -87,7 +87,7 @@
         object = Object.assign({}, objects[site], { state: "not yet made", listed: true });
         objects.push(object);
       }
-      if (site !== null) made[site] = (made[site] || 0) + 1;
+      if (site !== null) made[site] = true;
       if (object.storage === "static") order.push(object);
       return objects.indexOf(object);
     }
@@ -107,7 +107,7 @@
         site = event.made;
       } else if (caller) {
         caller.lost = true;
-      } else if (phase === "before" && program.staticsKnown && staticsMade < program.statics.length) {
+      } else if (phase === "before" && staticsMade < program.statics.length) {
         site = program.statics[staticsMade++];
       }
       step.object = make(site, type, caller ? caller.name : null);
