@@ -12,9 +12,10 @@
 #   bench/web.sh [--sizes-only] [bytes] [gzipped bytes] [ratio] [against Emscripten's]
 #                                      (defaults 200000, 68000, 1.25 and 0.8)
 #
-# The first line: in one browser, a warm-up load of each page, then LOADS
-# loads of each (default 11), interleaved (page, floor, page over http,
-# Emscripten's, ...), so that all meet the same load of the machine; each
+# The first line: in one browser, for each comparison, a warm-up load of
+# both pages, then LOADS loads of each (default 11), interleaved (page,
+# floor, page, floor, ...; then the same over http against Emscripten's), so
+# that both meet the same load of the machine; each
 # load timed from navigation start to the first frame that shows the line (in
 # its font, in the program's page). Both ratios of the medians are held in
 # Chromium, the engine that measures paint; Firefox's and WebKitGTK's figures
@@ -105,12 +106,15 @@ for engine in ENGINES:
             if shown is None:
                 raise SystemExit(f"{engine}: {url} never showed its first line")
             return shown
-        for url in urls.values():
-            first_line(url)
+        # Each comparison on its own: a warm-up of both pages, then their
+        # loads in turn.
         times = {name: [] for name in urls}
-        for _ in range(loads):
-            for name, url in urls.items():
-                times[name].append(first_line(url))
+        for pair in (("page", "floor"), ("page over http", DEFAULT)):
+            for name in pair:
+                first_line(urls[name])
+            for _ in range(loads):
+                for name in pair:
+                    times[name].append(first_line(urls[name]))
     median = {name: statistics.median(found) for name, found in times.items()}
     ratio = median["page"] / median["floor"]
     against = median["page over http"] / median[DEFAULT]
