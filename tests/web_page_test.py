@@ -9,6 +9,7 @@ ends them in.
 import importlib.util
 import json
 import pathlib
+import shlex
 import sys
 import tempfile
 import textwrap
@@ -70,14 +71,16 @@ class Program(unittest.TestCase):
             sources[1].write_text(CLASS)
             sources[2].write_text(MEMBERS)
             include = folder
-        # The build's compile commands, as CMake writes them.
+        # The build's compile commands, as CMake writes them (quoted: the
+        # clone's folder may have a space in its name).
         commands = folder / "compile_commands.json"
         commands.write_text(json.dumps([
-            {"directory": str(folder), "file": str(source),
-             "command": f"c++ -I{include} -std=c++17 -o CMakeFiles/lesson_traced.dir/{source.name}.o -c {source}"}
+            {"directory": str(folder), "file": str(source), "command": shlex.join(
+                ["c++", f"-I{include}", "-std=c++17", "-o", f"CMakeFiles/lesson_traced.dir/{source.name}.o",
+                 "-c", str(source)])}
             for source in (sources[0], sources[2])] + [
-            {"directory": str(folder), "file": str(sources[0]),
-             "command": f"c++ -DNOT_THIS_ONE -o CMakeFiles/other.dir/main.cpp.o -c {sources[0]}"}]))
+            {"directory": str(folder), "file": str(sources[0]), "command": shlex.join(
+                ["c++", "-DNOT_THIS_ONE", "-o", "CMakeFiles/other.dir/main.cpp.o", "-c", str(sources[0])])}]))
         program = BUILDER.page_program.Program(
             [str(source) for source in sources],
             BUILDER.page_program.commands_for(str(commands), "lesson_traced"))
