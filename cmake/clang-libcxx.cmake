@@ -104,5 +104,7 @@ if(NOT EXISTS ${person_libcxx_lib}/libc++.a OR NOT EXISTS ${person_libcxx_lib}/l
     endif()
 endif()
 # Every program of the build, tests included, is linked static, so that qemu
-# runs it without a tree of the target's shared libraries.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -L${person_libcxx_lib}")
+# runs it without a tree of the target's shared libraries. The flags are one
+# string of the link's command line: the folder is quoted, so that a build
+# folder with a space in its path stays one argument.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static \"-L${person_libcxx_lib}\"")
