@@ -85,8 +85,9 @@ def main(arguments):
     if not passed:
         problems.append("no test ran")
     if legs:
+        excused_here = excused(lacking, emulated)
         for leg in LEGS:
-            if leg in excused(lacking, emulated):
+            if leg in excused_here:
                 print(f"CI: the {leg} leg may be skipped here ({', '.join(sorted(LEGS[leg]['needs'] & lacking)) or 'under an emulator'})")
                 continue
             for pattern in LEGS[leg]["required"]:

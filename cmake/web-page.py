@@ -6,8 +6,7 @@
 In the template (less its comment lines and indentation), @GLUE@ becomes the
 JavaScript that loads the program, @MODEL@ the page's model of a run (MODEL),
 @PROGRAM@ the WebAssembly (gzip, by zopfli, then base64: the page unpacks it
-itself) and
-@FONT@ the font (base64). @SOURCE@ becomes what the page knows of the
+itself) and @FONT@ the font (base64). @SOURCE@ becomes what the page knows of the
 program's source (JSON): the SOURCE files as they were compiled and what the
 C++ front end says of them, parsed with the flags the object library LIBRARY
 compiled them with (from JSON, the build's compile commands): see
