@@ -117,6 +117,8 @@ const ROWS = [
     events: [enter("main"), ...lifetime([]), ["pause"], wrote([0x50]), wrote([0x0a]), exit("main"), ["returned", 0]],
     steps: ["start main @4", `construct ${CTOR} person @8 1`, `destroy ${DTOR} person scope@9 2`,
             "pause main @10", "return main 0"],
+    // Each stop on its own: an entry, then its exit (done).
+    stops: "0 1 1done 2 2done 3 4",
     objects: ["person: destroyed"]
   },
   {
@@ -131,6 +133,9 @@ const ROWS = [
             "call visit() @7 8,9", `construct ${CTOR} inside @8 8`, `destroy ${DTOR} inside scope@9 9`,
             `construct ${CTOR} dynamic @18 10`, `destroy ${DTOR} dynamic delete@19 11`,
             "pause main @20", "return main 0", `destroy ${DTOR} everyone exit 12`],
+    // visit() returns after the object it made has ended.
+    stops: "0 0done 1 2 2done 3 3done 4 4done 5 5done 6 6done 7 7done 8 9 9done 10 10done 8done " +
+           "11 11done 12 12done 13 14 15 15done",
     objects: ["everyone: destroyed", "inside: destroyed", "a: destroyed", "b: destroyed",
               "temporary: destroyed", "dynamic: destroyed"]
   },
@@ -175,6 +180,9 @@ for (const row of ROWS) {
   test(row.name, () => {
     const run = play(row.program, row.events);
     assert.deepStrictEqual(summary(run), row.steps);
+    if (row.stops) {
+      assert.strictEqual(run.stops().map((s) => s.step + (s.done ? "done" : "")).join(" "), row.stops);
+    }
     assert.deepStrictEqual(states(run), row.objects);
   });
 }

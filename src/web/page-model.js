@@ -12,12 +12,18 @@
 //           object was made: [file, line]), end ({how: "scope" | "expression" |
 //           "delete" | "exit", at: [file, line]}), before (true: before main
 //           started), lines (the console lines written, from 1), done (the
-//           function returned), status (main's, once known), places}
+//           function returned), status (main's, once known), places (where
+//           the object is made or ends first, where known, then the
+//           function's own lines)}
 //   objects: {type, name, storage ("automatic" | "static" | "temporary" |
 //             "dynamic", or null where the page cannot know which object a
 //             call is), pointer, owner (the function that made it), at, state
 //             ("not yet made" | "alive" | "destroyed"), listed (false: not
 //             to be shown before it is made)}
+//   stops: each entry and each exit in the order they came, the pause and
+//          main's return among them: {step (an index into steps), done
+//          (true: the function of that step returned)}. main's exit is its
+//          return step's own.
 (function (exports) {
   "use strict";
 
@@ -41,7 +47,7 @@
     var made = {};       // the object sites made at least once
     var order = [];      // objects with static storage, in the order they were made
     var staticsMade = 0;
-    var steps = [], calls = [], writers = [];
+    var steps = [], stops = [], calls = [], writers = [];
     var bytes = new Uint8Array(0);
     var phase = "before"; // then "main", then "after" once main has returned
     var current = -1;
@@ -112,7 +118,7 @@
       }
       step.object = make(site, type, caller ? caller.name : null);
       step.site = site === null ? null : program.objects[site].at;
-      step.places = [whole(name)].concat(step.site ? [line(step.site)] : []);
+      step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
     }
 
@@ -147,7 +153,7 @@
         objects[found].state = "alive";
       }
       step.object = found;
-      step.places = [whole(name)].concat(step.end && step.end.at ? [line(step.end.at)] : []);
+      step.places = (step.end && step.end.at ? [line(step.end.at)] : []).concat([whole(name)]);
     }
 
     function enter(name) {
@@ -170,8 +176,7 @@
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
                    pauses: 0, from: bytes.length });
       writers.push({ from: bytes.length, function: name, pause: false });
-      current = steps.length - 1;
-      return current;
+      return stop(steps.length - 1, false);
     }
 
     function exit(name) {
@@ -188,10 +193,14 @@
         phase = "after";
         steps.push({ kind: "return", function: name, status: null,
                      places: [[definitions[name].file, definitions[name].end, definitions[name].end]] });
-        current = steps.length - 1;
-      } else {
-        current = steps.indexOf(step);
+        return stop(steps.length - 1, false);
       }
+      return stop(steps.indexOf(step), true);
+    }
+
+    function stop(step, done) {
+      stops.push({ step: step, done: done });
+      current = step;
       return current;
     }
 
@@ -219,8 +228,7 @@
       }
       steps.push({ kind: "pause", function: call ? call.name : null, places: places });
       writers.push({ from: bytes.length, function: null, pause: true });
-      current = steps.length - 1;
-      return current;
+      return stop(steps.length - 1, false);
     }
 
     function write(chunk) {
@@ -250,6 +258,7 @@
       enter: enter, exit: exit, pause: pause, write: write, returned: returned,
       writerAt: writerAt,
       steps: function () { return steps; },
+      stops: function () { return stops; },
       objects: function () { return objects; },
       bytes: function () { return bytes; },
       current: function () { return current; },
