@@ -4,8 +4,8 @@
 # the C++ front end's Python bindings, which tell the page what the sources
 # make and where (python3-clang-<version>, as the system's clang); wabt's
 # wasm-objdump, which reads the module's table; c++filt (binutils), which
-# spells the compiler's names as the linker's map does; and zopfli, which
-# packs the module. Sets PERSON_CJK_FONT and PERSON_FONT_PYTHON, or
+# spells the compiler's names as the linker's map does; zopfli, which
+# packs the module; and terser, which makes the page's scripts small. Sets PERSON_CJK_FONT and PERSON_FONT_PYTHON, or
 # PERSON_WEB_PAGE_MISSING to what is missing and how to get it.
 find_file(PERSON_CJK_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy
           NO_CMAKE_FIND_ROOT_PATH
@@ -26,7 +26,7 @@ execute_process(COMMAND ${PERSON_FONT_PYTHON} -c "import clang.cindex; clang.cin
 if(person_no_libclang)
     list(APPEND missing "libclang's Python bindings (apt-get install python3-clang-<clang's version>)")
 endif()
-foreach(tool wasm-objdump:wabt zopfli:zopfli c++filt:binutils)
+foreach(tool wasm-objdump:wabt zopfli:zopfli c++filt:binutils terser:terser)
     string(REPLACE ":" ";" tool "${tool}")
     list(GET tool 0 program)
     list(GET tool 1 package)

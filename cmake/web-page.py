@@ -1,19 +1,22 @@
 """Makes the program's one-file web page from the page's template.
 
-    web-page.py TEMPLATE GLUE WASM FONT MODEL OUTPUT
+    web-page.py TEMPLATE GLUE WASM FONT MODEL STRINGS OUTPUT
                 [--symbols MAP --compile-commands JSON --objects LIBRARY --show SOURCE...]
 
-In the template (less its comment lines and indentation), @GLUE@ becomes the
-JavaScript that loads the program, @MODEL@ the page's model of a run (MODEL),
-@PROGRAM@ the WebAssembly (gzip, by zopfli, then base64: the page unpacks it
-itself) and @FONT@ the font (base64). @SOURCE@ becomes what the page knows of the
-program's source (JSON): the SOURCE files as they were compiled and what the
-C++ front end says of them, parsed with the flags the object library LIBRARY
-compiled them with (from JSON, the build's compile commands): see
-page_program.py. Each of the program's own functions is known by its
-WebAssembly table index (from the module's element section and the linker's
-symbol map MAP). Without --show the page has no source to show. The same
-inputs always give the same bytes.
+In the template (less its comment lines and indentation, its scripts made
+small by terser), @GLUE@ becomes the JavaScript that loads the program and
+@MODEL@ the page's model of a run (MODEL), both made small too; @STRINGS@ the
+page's words in each of its languages (STRINGS, JSON: a table a language,
+each with the same names and the same {placeholders}, or the page is not
+made); @PROGRAM@ the WebAssembly (gzip, by zopfli, then base64: the page
+unpacks it itself) and @FONT@ the font (base64). @SOURCE@ becomes what the
+page knows of the program's source (JSON): the SOURCE files as they were
+compiled and what the C++ front end says of them, parsed with the flags the
+object library LIBRARY compiled them with (from JSON, the build's compile
+commands): see page_program.py. Each of the program's own functions is known
+by its WebAssembly table index (from the module's element section and the
+linker's symbol map MAP). Without --show the page has no source to show. The
+same inputs always give the same bytes.
 """
 import argparse
 import base64
@@ -85,6 +88,35 @@ def program_source(wasm, symbols, compile_commands, objects, shown):
     return json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
 
 
+def page_strings(path):
+    """The page's words (JSON, one table a language) as one line of JSON, once
+    every table is known to name what the first names, with the same
+    placeholders: a string missing in one language is a build failure, never
+    a fallback to another."""
+    with open(path, encoding="utf-8") as f:
+        tables = json.load(f)
+    first, *others = tables
+    for language in others:
+        for name in sorted(set(tables[first]) | set(tables[language])):
+            for table in (first, language):
+                if not tables[table].get(name):
+                    sys.exit(f"{path}: {name!r} has no {table} text")
+            holders = [sorted(re.findall(r"\{\w+\}", tables[table][name])) for table in (first, language)]
+            if holders[0] != holders[1]:
+                sys.exit(f"{path}: {name!r} has other placeholders in {language} than in {first}")
+    return json.dumps(tables, ensure_ascii=False, separators=(",", ":"))
+
+
+def minified(script):
+    """`script` made small by terser (Debian's, whose modules are where
+    Debian puts them, whichever Node.js runs it): names of its own shortened,
+    blanks and comments gone. Its behaviour is the same."""
+    environment = dict(os.environ)
+    environment["NODE_PATH"] = os.pathsep.join(filter(None, ["/usr/share/nodejs", os.environ.get("NODE_PATH")]))
+    return subprocess.run(["terser", "--compress", "--mangle", "--ecma", "2015"], input=script, check=True,
+                          capture_output=True, text=True, env=environment).stdout.strip()
+
+
 def compact(template):
     """The template without what only its reader needs: lines that hold
     nothing but a comment (// in its scripts, /* */ in its style), and each
@@ -101,7 +133,7 @@ def compact(template):
 
 def main(arguments):
     parser = argparse.ArgumentParser(usage=__doc__)
-    for name in ("template", "glue", "wasm", "font", "model", "output"):
+    for name in ("template", "glue", "wasm", "font", "model", "strings", "output"):
         parser.add_argument(name)
     parser.add_argument("--symbols")
     parser.add_argument("--compile-commands")
@@ -110,6 +142,11 @@ def main(arguments):
     options = parser.parse_args(arguments)
     with open(options.template, encoding="utf-8") as f:
         page = compact(f.read())
+    # The template's own scripts, each made small; those it takes from
+    # elsewhere are made small below.
+    page = re.sub(r"<script>(.*?)</script>",
+                  lambda m: m.group(0) if re.fullmatch(r"\s*@\w+@\s*", m.group(1)) else
+                  f"<script>{minified(m.group(1))}</script>", page, flags=re.S)
     # zopfli writes the smallest gzip stream there is for the module (some
     # 2 KB smaller than gzip -9), and the same bytes each time.
     program = subprocess.run(["zopfli", "--gzip", "-c", options.wasm], check=True,
@@ -119,7 +156,7 @@ def main(arguments):
     scripts = {}
     for name in ("glue", "model"):
         with open(getattr(options, name), encoding="utf-8") as f:
-            scripts[name] = f.read().strip()
+            scripts[name] = minified(f.read())
         # Inside <script>, only "</script" could end the script early.
         if "</script" in scripts[name].lower():
             sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
@@ -132,10 +169,11 @@ def main(arguments):
     # In the JSON, "<\/" is the same string as "</".
     source = source.replace("</", "<\\/")
     for name, value in (("@GLUE@", scripts["glue"]),
-                        ("@MODEL@", compact(scripts["model"])),
+                        ("@MODEL@", scripts["model"]),
                         ("@PROGRAM@", base64.b64encode(program).decode("ascii")),
                         ("@FONT@", base64.b64encode(font_data).decode("ascii")),
-                        ("@SOURCE@", source)):
+                        ("@SOURCE@", source),
+                        ("@STRINGS@", page_strings(options.strings).replace("</", "<\\/"))):
         if page.count(name) != 1:
             sys.exit(f"{options.template} must hold {name} once")
         page = page.replace(name, value)

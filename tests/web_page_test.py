@@ -1,6 +1,6 @@
 """The page builder's reading of the program: the module's table as wabt's
 wasm-objdump lists it (older and newer releases spell an entry differently),
-the linker's names, and what the C++ front end says of the sources: each
+the linker's names, the page's words in each language, and what the C++ front end says of the sources: each
 function, each object with its place, and the order the language makes and
 ends them in.
 
@@ -39,6 +39,25 @@ class SymbolNames(unittest.TestCase):
                 symbols.write(lines)
                 symbols.flush()
                 self.assertEqual(BUILDER.symbol_names(symbols.name), expected)
+
+
+class PageStrings(unittest.TestCase):
+    def test_every_language_names_every_string_with_its_placeholders(self):
+        # The page's own table passes; a table that lacks a string, holds an
+        # empty one or another placeholder fails the build.
+        with open(ROOT / "src" / "web" / "page-strings.json", encoding="utf-8") as f:
+            shipped = json.load(f)
+        self.assertEqual(json.loads(BUILDER.page_strings(f.name)), shipped)
+        for tables, fault in (
+                ({"en": {"a": "A", "b": "B"}, "zh-CN": {"a": "甲"}}, "'b' has no zh-CN text"),
+                ({"en": {"a": "A"}, "zh-CN": {"a": "甲", "b": "乙"}}, "'b' has no en text"),
+                ({"en": {"a": "A"}, "zh-CN": {"a": ""}}, "'a' has no zh-CN text"),
+                ({"en": {"a": "{n} A"}, "zh-CN": {"a": "{m} 甲"}}, "'a' has other placeholders")):
+            with self.subTest(fault), tempfile.NamedTemporaryFile("w", suffix=".json") as table:
+                json.dump(tables, table)
+                table.flush()
+                with self.assertRaisesRegex(SystemExit, fault):
+                    BUILDER.page_strings(table.name)
 
 
 CLASS = """\
