@@ -29,7 +29,7 @@ by_hand="cmake ninja-build g++ gcc libgtest-dev clang libclang-rt-<clang>-dev li
     libc++abi-dev man-db lintian valgrind binutils git g++-mingw-w64-i686-posix
     g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 qemu-user-static (10 or later)
     libc6-dev-arm64-cross libgcc-<gcc>-dev-arm64-cross binutils-aarch64-linux-gnu
-    emscripten nodejs python3-clang-<clang> wabt zopfli chromium chromium-driver python3-selenium firefox-esr
+    emscripten nodejs npm python3-clang-<clang> wabt zopfli terser chromium chromium-driver python3-selenium firefox-esr
     python3-websocket webkitgtk-webdriver (Debian 12: webkit2gtk-driver) xvfb luit
     (Debian 12: x11-utils xfonts-encodings) python3-fonttools python3-brotli fonts-wqy-microhei"
 
@@ -195,13 +195,16 @@ runtime=$(first_candidate "libclang-rt-$clang_major-dev" libclang-rt-dev)
 legs=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix # the Windows programs
     emscripten nodejs                               # the page and the Node.js program
-    "$(first_candidate "python3-clang-$clang_major" python3-clang)" wabt zopfli # the page's builder
+    "$(first_candidate "python3-clang-$clang_major" python3-clang)" wabt zopfli terser # the page's builder
     chromium chromium-driver python3-selenium       # the page's tests in Chromium,
     firefox-esr python3-websocket                   # in Firefox (its own WebDriver BiDi),
     "$(first_candidate webkitgtk-webdriver webkit2gtk-driver)" xvfb # in WebKitGTK
     python3-fonttools python3-brotli fonts-wqy-microhei # the page's subset CJK font
     $(luit_packages)                                # the first run's lines, in Chinese
 )
+# npm, which installs the page tests' axe-core, where no Node.js here has it
+# (Debian's comes in a package of its own).
+command -v npm >/dev/null || legs+=(npm)
 if [ "$machine" = x86_64 ]; then
     legs+=(wine wine32:i386 wine64)                 # Wine, to run the Windows programs
     packages+=(libc6-dev-arm64-cross "libgcc-$gcc_major-dev-arm64-cross" binutils-aarch64-linux-gnu)
@@ -278,6 +281,25 @@ if [ "$changed" -eq 0 ]; then
     say "every package was already installed"
 else
     say "installed or upgraded $changed packages"
+fi
+
+# axe-core, which the page's tests check the page with: from npm, at the
+# version tests/package-lock.json names (its digest checked), into
+# tests/node_modules, never globally, owned as the clone is. The tests fetch
+# nothing. The registry may fail for a moment: a few tries.
+locked=$(sed -n '/"node_modules\/axe-core"/,/}/s/^ *"version": "\(.*\)",*$/\1/p' tests/package-lock.json)
+here=$(sed -n 's/^ *"version": "\(.*\)",*$/\1/p' tests/node_modules/axe-core/package.json 2>/dev/null | first_line)
+if [ "$here" = "$locked" ]; then
+    say "axe-core $locked was already installed in tests/node_modules"
+elif command -v npm >/dev/null; then
+    for attempt in 1 2 3; do
+        (cd tests && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error) && break
+        [ "$attempt" -lt 3 ] || refuse "npm could not install axe-core $locked (its messages above)"
+        say "npm ci failed (try $attempt of 3)" >&2
+        sleep $((attempt * 5))
+    done
+    chown -R --reference=. tests/node_modules
+    say "installed axe-core $locked in tests/node_modules"
 fi
 
 # Where the kernel refuses 32-bit x86 programs, the emulator stands in; the

@@ -6,7 +6,9 @@ ENGINE is chromium (Debian's chromedriver through Selenium), webkit
 (WebKitGTK's WebKitWebDriver through Selenium, on a virtual display of its
 own) or firefox (Firefox's own WebDriver BiDi server, which needs no driver
 program). Every browser gets a private profile in FOLDER; on leaving the
-block the browser, its driver, its display and the profile are gone.
+block the browser, its driver, its display and the profile are gone. A
+browser can be asked for in the dark colour scheme, and with the reader's
+languages in an order of its own.
 
 What a row asks of a browser is the same in every engine: open a page, run a
 script (promises are awaited), perform W3C input actions (the same JSON in
@@ -196,7 +198,7 @@ class ChromiumBrowser(SeleniumBrowser):
 
 
 @contextlib.contextmanager
-def chromium(profile, javascript, window):
+def chromium(profile, javascript, window, scheme, languages):
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -209,11 +211,18 @@ def chromium(profile, javascript, window):
                      f"--window-size={window[0]},{window[1]}", f"--user-data-dir={profile}"):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+    preferences = {}
     if not javascript:
-        options.add_experimental_option(
-            "prefs", {"profile.managed_default_content_settings.javascript": 2})
+        preferences["profile.managed_default_content_settings.javascript"] = 2
+    if languages:
+        options.add_argument(f"--lang={languages[0]}")
+        preferences["intl.accept_languages"] = ",".join(languages)
+    options.add_experimental_option("prefs", preferences)
     driver = webdriver.Chrome(service=Service(program("chromedriver")), options=options)
     try:
+        if scheme:
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
         yield ChromiumBrowser("chromium", driver)
     finally:
         driver.quit()
@@ -253,7 +262,7 @@ def stop(process):
 
 
 @contextlib.contextmanager
-def webkit(profile, javascript, window):
+def webkit(profile, javascript, window, scheme, languages):
     from selenium import webdriver
     from selenium.webdriver.webkitgtk.options import Options
 
@@ -264,6 +273,10 @@ def webkit(profile, javascript, window):
                            XDG_CONFIG_HOME=f"{profile}/config", XDG_CACHE_HOME=f"{profile}/cache",
                            XDG_DATA_HOME=f"{profile}/data")
         environment.pop("WAYLAND_DISPLAY", None)
+        # WebKitGTK takes the colour scheme from GTK's theme (and the
+        # reader's languages from the system's locale: see CANNOT).
+        if scheme:
+            environment["GTK_THEME"] = "Adwaita:dark" if scheme == "dark" else "Adwaita"
         port = free_port()
         with open(os.path.join(profile, "driver.log"), "wb") as log:
             driver_process = subprocess.Popen(
@@ -387,7 +400,7 @@ def python_value(remote):
 
 
 @contextlib.contextmanager
-def firefox(profile, javascript, window):
+def firefox(profile, javascript, window, scheme, languages):
     import websocket
 
     # Preferences of the row's own profile: no first-run pages, no updates,
@@ -400,6 +413,10 @@ def firefox(profile, javascript, window):
         "extensions.update.enabled": False, "browser.safebrowsing.update.enabled": False,
         "remote.active-protocols": 1, "javascript.enabled": javascript,
     }
+    if scheme:
+        preferences["layout.css.prefers-color-scheme.content-override"] = 0 if scheme == "dark" else 1
+    if languages:
+        preferences["intl.accept_languages"] = ", ".join(languages)
     with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as f:
         for name, value in preferences.items():
             f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
@@ -443,12 +460,14 @@ def listening_address(process):
 
 
 @contextlib.contextmanager
-def private_browser(engine, folder, javascript=True, window=(1000, 700)):
-    """A browser of `engine` with a profile of its own in `folder`; both gone afterwards."""
+def private_browser(engine, folder, javascript=True, window=(1000, 700), scheme=None, languages=None):
+    """A browser of `engine` with a profile of its own in `folder`; both gone
+    afterwards. `scheme` ("light" or "dark") is the colour scheme it prefers,
+    `languages` (["zh-CN", "zh"], say) the reader's, first first."""
     start = {"chromium": chromium, "firefox": firefox, "webkit": webkit}[engine]
     profile = tempfile.mkdtemp(prefix=f"{engine}-profile-", dir=os.path.abspath(folder))
     try:
-        with start(profile, javascript, window) as browser:
+        with start(profile, javascript, window, scheme, languages) as browser:
             yield browser
     finally:
         shutil.rmtree(profile, ignore_errors=True)

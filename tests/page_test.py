@@ -1,6 +1,7 @@
 """The program's web page, in Chromium, Firefox or WebKit.
 
-    page_test.py --page PATH --engine ENGINE [--list | --screenshot PNG | ROW...]
+    page_test.py --page PATH --engine ENGINE [--list | --screenshot PNG [--step] [--window WxH]
+                                                 [--language LANG] [--scheme light|dark] | ROW...]
 
 Each row (a test of the Page class) starts its own browser with a private
 profile inside the build tree and quits it at the end, so nothing outlives a
@@ -12,7 +13,9 @@ import argparse
 import codecs
 import functools
 import http.server
+import json
 import pathlib
+import re
 import sys
 import threading
 import time
@@ -29,7 +32,12 @@ DESTRUCTION = bytes.fromhex("50 65 72 73 6f 6e b5 c4 ce f6 b9 b9 ba af ca fd b5 
 PROMPT = b"Press any key to continue . . . "
 BEFORE_KEY = CONSTRUCTION + b"\n" + DESTRUCTION + b"\n" + PROMPT
 WHOLE_RUN = BEFORE_KEY + b"\n"
-EXIT_LINE = "[exited with status 0]"
+# The page's two languages; a row that reads the page's words runs in each.
+LANGUAGES = ("en", "zh-CN")
+# axe-core, installed by the set-up (tests/package.json), and the rules it
+# holds the page to: WCAG 2.2 A and AA, and its own best practice.
+AXE = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"
+AXE_RULES = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"]
 # Long enough for a cold browser on a loaded machine; rows wait for what they
 # look for, never for a fixed time.
 PATIENCE = 20
@@ -79,8 +87,25 @@ class Page(unittest.TestCase):
         if reason:
             self.skipTest(reason)
         self.folder = pathlib.Path(PAGE).resolve().parent
-        self.browser = self.enterContext(private_browser(ENGINE, self.folder, self.javascript))
         self.url = pathlib.Path(PAGE).resolve().as_uri()
+        self.use_browser()
+
+    def use_browser(self, scheme="light", languages=("en-US",)):
+        """A browser of its own for the row from here on (the last one stays
+        until the row ends): a reader of English in light, unless asked."""
+        self.browser = self.enterContext(private_browser(
+            ENGINE, self.folder, self.javascript, scheme=scheme, languages=list(languages)))
+
+    def words(self):
+        """The page's words in the language it shows: say(name, **values)."""
+        language, table = self.browser.script(
+            "var lang = document.documentElement.lang;"
+            "return [lang, JSON.parse(document.getElementById('strings').textContent)[lang]];")
+
+        def say(key, /, **values):
+            return re.sub(r"\{(\w+)\}", lambda m: str(values[m.group(1)]), table[key])
+        say.language = language
+        return say
 
     # -- what the page shows -------------------------------------------------
 
@@ -125,7 +150,7 @@ class Page(unittest.TestCase):
         self.browser.perform([pointer("mouse", *self.centre(selector))])
 
     def ended(self):
-        self.wait_for_lines(lines(WHOLE_RUN, "936") + [EXIT_LINE])
+        self.wait_for_lines(lines(WHOLE_RUN, "936") + [self.words()("exited", status=0)])
 
     # -- rows ----------------------------------------------------------------
 
@@ -236,13 +261,17 @@ class Page(unittest.TestCase):
 
     def marked(self, kind):
         """The source lines marked `kind` ("running" or "pointed"), as
-        "file:line"."""
+        "file:line"; a running line is marked for a screen reader too."""
         return self.browser.script(
-            "return Array.from(document.querySelectorAll('.code .' + arguments[0]), function (line) {"
-            "  return line.parentNode.getAttribute('aria-label') + ':' + line.dataset.line; });", kind)
+            "var kind = arguments[0];"
+            "return Array.from(document.querySelectorAll('#source .code .' + kind), function (line) {"
+            "  var current = line.getAttribute('aria-current') === 'true';"
+            "  return line.parentNode.dataset.file + ':' + line.dataset.line +"
+            "    (current === (kind === 'running') ? '' : ' (aria-current: ' + current + ')'); });",
+            kind)
 
     def notes(self):
-        """Each console line's writer and English meaning."""
+        """Each console line's writer and what the page says of it."""
         return self.browser.script(
             "return Array.from(document.querySelectorAll('#console .line'), function (line) {"
             "  var who = line.querySelector('.who'), meaning = line.querySelector('.meaning');"
@@ -254,11 +283,27 @@ class Page(unittest.TestCase):
             "  return li.textContent; });")
 
     def stopped(self):
-        """Waits until the program stops (Next is offered), then a moment
-        more, and returns the steps so far."""
+        """Waits until the program stops (Next is offered, with the focus),
+        and returns the stops so far."""
         self.wait_for("the program never stopped", lambda: self.browser.script(
-            "return !document.getElementById('next').disabled && document.activeElement.id === 'next';"))
+            "var next = document.getElementById('next');"
+            "return next.getAttribute('aria-disabled') === 'false' && document.activeElement === next;"))
         return [text for text, _ in self.steps()]
+
+    def told(self):
+        """What the page tells of the current stop, beside the console (a
+        polite live region): its number and words."""
+        return self.browser.script(
+            "var told = document.getElementById('now-step');"
+            "return [document.getElementById('now-heading').textContent, told.textContent,"
+            "        told.getAttribute('aria-live')];")
+
+    def in_window(self, selector):
+        """Whether every element `selector` finds is inside the window."""
+        return self.browser.script(
+            "return Array.from(document.querySelectorAll(arguments[0]), function (e) {"
+            "  var box = e.getBoundingClientRect();"
+            "  return box.top >= 0 && box.bottom <= window.innerHeight; }).every(Boolean);", selector)
 
     # -- what the page knows of the program: the rows take every place from it
 
@@ -293,150 +338,267 @@ class Page(unittest.TestCase):
             main_end = definitions["main"]["end"]
         return Known
 
+    def story(self, say, file, known):
+        """The stops' words for the page's phrases, with `file`'s places:
+        made(name) and gone(name) each give an object's two stops, an entry
+        and its exit, as the page says them in its language."""
+        ctor, dtor = "Person::Person()", "Person::~Person()"
+        # What the builder calls the objects the page names otherwise.
+        site_of = {"the temporary": "temporary", "*guest": "dynamic"}
+
+        def place(line):
+            return say("place", file=file, line=line)
+
+        def wrote(*numbers):
+            return say("wroteOne", line=numbers[0]) if len(numbers) == 1 else say(
+                "wroteMany", lines=say("listSeparator").join(map(str, numbers[:-1])), last=numbers[-1])
+
+        def made(name, line, site=None, before=""):
+            site = site or say("siteNamed", type="Person", name=name, place=place(known.at(name)))
+            called = {"the temporary": say("theTemporary")}.get(name, name)
+            return [say("runs", function=ctor) + before + say("calledAt", site=site),
+                    say("madeNow", function=ctor, wrote=wrote(line), object=called)]
+
+        def gone(name, line, end=None, function="main", how="endScope"):
+            called = {"the temporary": say("theTemporary")}.get(name, name)
+            end = end or say(how, place=place(known.end(site_of.get(name, name), function)))
+            return [say("ends", end=end, object=called, function=dtor),
+                    say("destroyedNow", function=dtor, wrote=wrote(line), object=called)]
+        return made, gone, place, wrote
+
     def test_steps_name_what_ran_and_where(self):
-        self.open_at_prompt()
-        known = self.known()
-        # Waiting for its key, the pause marks the call that handed over to it
-        # (once the source shows, a frame after the first line).
-        self.wait_for("the pause's call was never marked",
-                      lambda: self.marked("running") == [f"main.cpp:{known.pause}"])
-        self.press(ENTER)
-        self.ended()
-        self.assertEqual(self.steps(), [
-            ["main starts", False],
-            [f"Person::Person() runs (called at Person person; in main.cpp line {known.at('person')}) "
-             "and wrote line 1: person is alive.", False],
-            [f"The closing brace in main.cpp line {known.end('person')} ends person's life: "
-             "Person::~Person() runs and wrote line 2: person is gone.", False],
-            ["The pause writes its prompt and waits for a key.", False],
-            ["main returns 0.", True]])
-        self.assertEqual(self.marked("running"), [f"main.cpp:{known.main_end}"])
-        self.assertEqual(self.objects(), ["Person person: destroyed"])
+        for language in LANGUAGES:
+            with self.subTest(language=language):
+                self.open_at_prompt(f"{self.url}?lang={language}")
+                known, say = self.known(), self.words()
+                self.assertEqual(say.language, language)
+                made, gone, _, _ = self.story(say, "main.cpp", known)
+                # Waiting for its key, the pause marks the call that handed
+                # over to it (once the source shows, a frame after the first
+                # line).
+                self.wait_for("the pause's call was never marked",
+                              lambda: self.marked("running") == [f"main.cpp:{known.pause}"])
+                self.press(ENTER)
+                self.ended()
+                self.assertEqual(self.steps(), [[text, False] for text in [
+                    say("start", function="main"), *made("person", 1), *gone("person", 2),
+                    say("pause")]] + [[say("returnsStatus", function="main", status=0), True]])
+                self.assertEqual(self.marked("running"), [f"main.cpp:{known.main_end}"])
+                self.assertEqual(self.objects(), [say("state", object="Person person", state=say("destroyed"))])
+                self.assertEqual(self.told(), [say("stopNumber", n=7), self.steps()[-1][0], "polite"])
 
     def test_each_line_names_the_member_that_wrote_it(self):
-        self.open_at_prompt()
-        known = self.known()
-        self.assertEqual(self.notes(), [
-            ["Person::Person()", "\u201cPerson's default constructor called\u201d"],
-            ["Person::~Person()", "\u201cPerson's destructor called\u201d"],
-            ["the pause", None]])
-        # The mouse over a line marks the member that wrote it; a line can
-        # take the keyboard's focus, which marks it too.
-        for line, member in ((1, known.lines("Person::Person()")), (2, known.lines("Person::~Person()"))):
-            with self.subTest(line=line):
-                x, y = self.centre(f"#console .line:nth-child({line}) .text")
-                self.browser.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-                                       "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
-                                                    "origin": "viewport"}]}])
-                self.wait_for(f"line {line} never marked its member",
-                              lambda: self.marked("pointed") == member)
-        self.assertEqual(self.browser.script(
-            "return Array.from(document.querySelectorAll('#console .line'), function (l) { return l.tabIndex; });"),
-            [0, 0, 0])
+        for language in LANGUAGES:
+            with self.subTest(language=language):
+                self.open_at_prompt(f"{self.url}?lang={language}")
+                known, say = self.known(), self.words()
+                # For a reader of English what the lines say, for a reader
+                # of Chinese which member wrote them.
+                self.assertEqual(self.notes(), [
+                    ["Person::Person()", say("constructorLine")], ["Person::~Person()", say("destructorLine")],
+                    [say("pauseWriter"), None]])
+                self.assertEqual(self.browser.script(
+                    "return Array.from(document.querySelectorAll('#console .text'), function (t) { return t.lang; });"),
+                    ["zh-CN", "zh-CN", "en"])
+                # The mouse over a line marks the member that wrote it; a line
+                # can take the keyboard's focus, which marks it too.
+                for line, member in ((1, known.lines("Person::Person()")), (2, known.lines("Person::~Person()"))):
+                    x, y = self.centre(f"#console .line:nth-child({line}) .text")
+                    self.browser.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                                           "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
+                                                        "origin": "viewport"}]}])
+                    self.wait_for(f"line {line} never marked its member",
+                                  lambda: self.marked("pointed") == member)
+                self.assertEqual(self.browser.script(
+                    "return Array.from(document.querySelectorAll('#console .line'), function (l) { return l.tabIndex; });"),
+                    [0, 0, 0])
 
     def test_step_stops_the_program_at_each_step(self):
-        self.open_at_prompt()
-        known = self.known()
+        for language in LANGUAGES:
+            with self.subTest(language=language):
+                self.step_through(language)
+
+    def step_through(self, language):
+        self.open_at_prompt(f"{self.url}?lang={language}")
+        known, say = self.known(), self.words()
+        made, gone, _, _ = self.story(say, "main.cpp", known)
         self.browser.script("document.getElementById('step').click();")
-        self.assertEqual(self.stopped(), ["main starts"])
+        self.assertEqual(self.stopped(), [say("start", function="main")])
         self.assertEqual(self.console_lines(), [])
-        made = [f"main.cpp:{known.at('person')}"] + known.lines("Person::Person()")
-        ended = [f"main.cpp:{known.end('person')}"] + known.lines("Person::~Person()")
+        # Each stop marks where the object is made or ends first, then the
+        # member's own lines.
+        making = [f"main.cpp:{known.at('person')}"] + known.lines("Person::Person()")
+        ending = [f"main.cpp:{known.end('person')}"] + known.lines("Person::~Person()")
+        state = lambda name: say("state", object="Person person", state=say(name))
         expected = [
             # After Next: the lines written so far, the source marked, the object.
-            ([], made, "Person person: not yet made"),
-            (lines(CONSTRUCTION, "936"), made, "Person person: alive"),
+            ([], making, state("notYetMade")),
+            (lines(CONSTRUCTION, "936"), making, state("alive")),
             # Stopped at the closing brace, before the destructor writes.
-            (lines(CONSTRUCTION, "936"), ended, "Person person: alive"),
-            (lines(CONSTRUCTION + b"\n" + DESTRUCTION, "936"), ended, "Person person: destroyed"),
+            (lines(CONSTRUCTION, "936"), ending, state("alive")),
+            (lines(CONSTRUCTION + b"\n" + DESTRUCTION, "936"), ending, state("destroyed")),
         ]
-        for shown, running, state in expected:
-            with self.subTest(state=state, lines=len(shown)):
+        words = made("person", 1) + gone("person", 2)
+        for number, (shown, running, now) in enumerate(expected, 2):
+            with self.subTest(stop=number):
                 # Next has the focus at each stop; it is clicked, as Firefox's
                 # driver types no key that activates a button.
                 self.click("#next")
-                self.stopped()
+                self.assertEqual(self.stopped()[-1], words[number - 2])
                 time.sleep(0.3)  # stopped, and stays so
                 self.assertEqual(self.console_lines(), shown)
                 self.assertEqual(self.marked("running"), running)
-                self.assertEqual(self.objects(), [state])
-        # Then the pause: the console's own key ends it, and main stops once
-        # more as it returns.
+                self.assertEqual(self.objects(), [now])
+                # Each stop numbered on its own and told beside the console;
+                # the place where the object is made or ends is in view in
+                # the source panel.
+                self.assertEqual(self.told(), [say("stopNumber", n=number), words[number - 2], "polite"])
+                self.assertEqual(self.steps()[-1][1], True)
+                self.assertTrue(self.browser.script(
+                    "var line = document.querySelector('#source .running'), panel = document.getElementById('source');"
+                    "var box = line.getBoundingClientRect(), view = panel.getBoundingClientRect();"
+                    "return box.top >= view.top && box.bottom <= view.bottom;"), "the marked line is out of view")
+        # Then the pause. Enter held down on Next goes on as its repeats,
+        # which land in the console once it takes the focus: they are no key.
         self.click("#next")
         self.wait_for_lines(lines(BEFORE_KEY, "936"))
-        self.assertEqual(self.active_id(), "console")
+        self.wait_for("the console never took the focus", lambda: self.active_id() == "console")
+        self.browser.script("document.getElementById('console').dispatchEvent(new KeyboardEvent('keydown',"
+                            "  { key: 'Enter', repeat: true, bubbles: true, cancelable: true }));")
+        time.sleep(0.3)
+        self.assertEqual(self.console_lines(), lines(BEFORE_KEY, "936"), "a held key's repeat ended the pause")
         self.press("x")
-        self.assertEqual(self.stopped()[-1], "main returns")
+        self.assertEqual(self.stopped()[-1], say("returns", function="main"))
+        # The last Next: the focus goes to the console, never to the page.
         self.click("#next")
         self.ended()
+        self.wait_for("the focus left the console", lambda: self.active_id() == "console")
 
     def test_another_program_shows_its_own_steps(self):
         # tests/every_form.cpp: objects made and ended in every way the
         # page follows, one of them with static storage.
-        self.browser.open(pathlib.Path(OTHER_PAGE).resolve().as_uri())
-        made, gone = CONSTRUCTION + b"\n", DESTRUCTION + b"\n"
-        before_key = made * 4 + gone * 2 + (made + gone) * 3 + PROMPT
-        self.wait_for_lines(lines(before_key, "936"))
-        known = self.known()
-        self.wait_for("the pause's call was never marked",
-                      lambda: self.marked("running") == [f"every_form.cpp:{known.pause}"])
-        self.press(ENTER)
-        self.wait_for_lines(lines(before_key + b"\n" + gone * 2, "936") + [EXIT_LINE])
-        visit = "(anonymous namespace)::visit()"
-        ctor, dtor = "Person::Person() runs", "Person::~Person() runs"
-
-        def at(name, declared=True):
-            place = f"every_form.cpp line {known.at(name)}"
-            return f"{ctor} (called at Person {name}; in {place})" if declared else place
-
-        def brace(name, function="main"):
-            return f"The closing brace in every_form.cpp line {known.end(name, function)} ends {name}'s life: {dtor}"
-        self.assertEqual([text for text, _ in self.steps()], [
-            f"{ctor} before main starts (called at Person everyone; in every_form.cpp line "
-            f"{known.at('everyone')}) and wrote line 1: everyone is alive.",
-            "main starts",
-            f"{at('host')} and wrote line 2: host is alive.",
-            f"{at('a')} and wrote line 3: a is alive.",
-            f"{at('b')} and wrote line 4: b is alive.",
-            f"{brace('b')} and wrote line 5: b is gone.",
-            f"{brace('a')} and wrote line 6: a is gone.",
-            f"{ctor} (called at a temporary Person in {at('temporary', False)}) and wrote line 7: "
-            "the temporary is alive.",
-            f"The end of the full-expression in every_form.cpp line {known.end('temporary')} ends the "
-            f"temporary's life: {dtor} and wrote line 8: the temporary is gone.",
-            f"{visit} runs (called from main) and wrote lines 9 and 10, then returned to main.",
-            f"{at('inside')} and wrote line 9: inside is alive.",
-            f"{brace('inside', visit)} and wrote line 10: inside is gone.",
-            f"{ctor} (called at new Person in {at('dynamic', False)}) and wrote line 11: *guest is alive.",
-            f"The delete in every_form.cpp line {known.end('dynamic')} ends *guest's life: {dtor} "
-            "and wrote line 12: *guest is gone.",
-            "The pause writes its prompt and waits for a key.",
-            f"{brace('host')} and wrote line 14: host is gone.",
-            "main returns 0.",
-            f"After main returns, exit processing ends everyone's life: {dtor} and wrote line 15: "
-            "everyone is gone."])
-        self.assertEqual([who for who, _ in self.notes()],
-                         ["Person::Person()"] * 4 + ["Person::~Person()"] * 2 +
-                         ["Person::Person()", "Person::~Person()"] * 3 +
-                         ["the pause", "Person::~Person()", "Person::~Person()", None])
-        self.assertEqual(self.objects(), [
-            "Person everyone: destroyed", "Person inside: destroyed", "Person host: destroyed",
-            "Person a: destroyed", "Person b: destroyed", "a temporary Person: destroyed",
-            "Person *guest: destroyed"])
+        page = pathlib.Path(OTHER_PAGE).resolve().as_uri()
+        made_line, gone_line = CONSTRUCTION + b"\n", DESTRUCTION + b"\n"
+        before_key = made_line * 4 + gone_line * 2 + (made_line + gone_line) * 3 + PROMPT
+        for language in LANGUAGES:
+            with self.subTest(language=language):
+                self.browser.open(f"{page}?lang={language}")
+                self.wait_for_lines(lines(before_key, "936"))
+                known, say = self.known(), self.words()
+                self.wait_for("the pause's call was never marked",
+                              lambda: self.marked("running") == [f"every_form.cpp:{known.pause}"])
+                self.press(ENTER)
+                exited = say("exited", status=0)
+                self.wait_for_lines(lines(before_key + b"\n" + gone_line * 2, "936") + [exited])
+                made, gone, place, wrote = self.story(say, "every_form.cpp", known)
+                visit = "(anonymous namespace)::visit()"
+                temporary = say("siteTemporary", type="Person", place=place(known.at("temporary")))
+                self.assertEqual([text for text, _ in self.steps()], [
+                    *made("everyone", 1, before=say("beforeMain")),
+                    say("start", function="main"),
+                    *made("host", 2), *made("a", 3), *made("b", 4), *gone("b", 5), *gone("a", 6),
+                    *made("the temporary", 7, site=temporary),
+                    *gone("the temporary", 8, how="endExpression"),
+                    say("runs", function=visit) + say("calledFrom", caller="main"),
+                    *made("inside", 9), *gone("inside", 10, function=visit),
+                    say("returnsTo", function=visit, caller="main", wrote=wrote(9, 10)),
+                    *made("*guest", 11, site=say("siteNew", type="Person", place=place(known.at("dynamic")))),
+                    *gone("*guest", 12, end=say("endDelete", place=place(known.end("dynamic")))),
+                    say("pause"),
+                    *gone("host", 14),
+                    say("returnsStatus", function="main", status=0),
+                    *gone("everyone", 15, end=say("endExit"))])
+                self.assertEqual([who for who, _ in self.notes()],
+                                 ["Person::Person()"] * 4 + ["Person::~Person()"] * 2 +
+                                 ["Person::Person()", "Person::~Person()"] * 3 +
+                                 [say("pauseWriter"), "Person::~Person()", "Person::~Person()", None])
+                self.assertEqual(self.objects(), [say("state", object=label, state=say("destroyed")) for label in [
+                    "Person everyone", "Person inside", "Person host", "Person a", "Person b",
+                    say("aTemporary", type="Person"), "Person *guest"]])
 
     @needs("viewport")
     def test_phone_width_and_double_zoom(self):
-        # A phone 360 pixels wide, then the same at 200%: 180 CSS pixels.
-        for width, scale in ((360, 1), (180, 2)):
+        # A phone 360 pixels wide, then the same at 200%: 180 CSS pixels,
+        # each in one language. At a stop, the step, its lines and Next are
+        # in the window without the learner scrolling.
+        for width, scale, language in ((360, 1, "zh-CN"), (180, 2, "en")):
             with self.subTest(width=width):
                 self.browser.set_viewport(width, 700, scale)
-                self.open_at_prompt()
+                self.open_at_prompt(f"{self.url}?lang={language}")
                 overflow = self.browser.script(
                     "var page = document.documentElement;"
                     "return page.scrollWidth - page.clientWidth;")
                 self.assertLessEqual(overflow, 0)
-                self.press("m")
-                self.ended()
+                self.browser.script("document.getElementById('step').click();")
+                for _ in range(2):
+                    self.stopped()
+                    self.click("#next")
+                self.stopped()
+                self.assertEqual(self.browser.script(
+                    "return document.querySelectorAll('#now-code div[data-line]').length;"),
+                    len(self.marked("running")))
+                for shown in ("#now-step", "#now-code div", "#next"):
+                    self.assertTrue(self.in_window(shown), f"{shown} is out of the window")
+
+    def test_language_from_the_address_and_the_switch(self):
+        # The address names the language; the switch changes it in place,
+        # the run going on.
+        self.open_at_prompt(f"{self.url}?lang=zh-CN")
+        say = self.words()
+        self.assertEqual([say.language, self.browser.script("return document.title;")], ["zh-CN", say("title")])
+        self.browser.script("var pick = document.getElementById('language');"
+                            "pick.value = 'en'; pick.dispatchEvent(new Event('change'));")
+        say = self.words()
+        self.assertEqual([say.language, self.browser.script(
+            "return document.querySelector('[data-text=intro]').textContent;")],
+            ["en", say("intro").replace("`", "")])
+        self.assertEqual(self.console_lines(), lines(BEFORE_KEY, "936"))
+        self.click("#console")
+        self.press("k")
+        self.ended()
+
+    @needs("languages")
+    def test_language_from_the_readers_browser(self):
+        # The first of the reader's languages the page has: any Chinese is
+        # its Chinese.
+        for languages, expected in ((["fr-FR", "zh-TW", "en"], "zh-CN"), (["de", "en-GB", "zh-CN"], "en")):
+            with self.subTest(languages=languages):
+                self.use_browser(languages=languages)
+                self.open_at_prompt()
+                self.assertEqual(self.words().language, expected)
+
+    @needs("axe")
+    def test_no_accessibility_fault(self):
+        # axe-core in each language and colour scheme: after load, mid-Step
+        # (the constructor has written its line) and after the run.
+        rules = {"runOnly": {"type": "tag", "values": AXE_RULES}}
+        axe = AXE.read_text(encoding="utf-8")
+        for scheme in ("light", "dark"):
+            if scheme == "dark":
+                self.use_browser(scheme="dark")
+            for language in LANGUAGES:
+                self.open_at_prompt(f"{self.url}?lang={language}")
+                self.browser.script(axe)
+                for state in ("loaded", "mid-Step", "exited"):
+                    if state == "mid-Step":
+                        self.browser.script("document.getElementById('step').click();")
+                        for _ in range(2):
+                            self.stopped()
+                            self.click("#next")
+                        self.stopped()
+                    elif state == "exited":
+                        self.browser.script("document.getElementById('step').click();")
+                        self.wait_for_lines(lines(BEFORE_KEY, "936"))
+                        self.press("x")
+                        self.ended()
+                    with self.subTest(scheme=scheme, language=language, state=state):
+                        faults = self.browser.script(
+                            "return axe.run(document, JSON.parse(arguments[0])).then(function (found) {"
+                            "  return found.violations.map(function (v) { return v.id + ': ' +"
+                            "    v.nodes.map(function (n) { return n.target.join(' ') + ' (' + n.failureSummary + ')'; })"
+                            "    .join(', '); }); });",
+                            json.dumps(rules))
+                        self.assertEqual(faults, [])
 
 
 class PageWithoutWebAssembly(Page):
@@ -459,11 +621,14 @@ class PageWithoutJavaScript(Page):
 
     def test_says_why_it_cannot_run(self):
         self.browser.open(self.url)
-        # The driver's own scripts still run; the page's do not.
+        # The driver's own scripts still run; the page's do not. The page
+        # cannot choose a language: it says why in both, and nothing of a
+        # console that is not there.
         message, shown = self.browser.script(
             "return [document.querySelector('noscript').textContent,"
-            "        document.getElementById('console').getClientRects().length > 0];")
+            "        document.getElementById('program').getClientRects().length > 0];")
         self.assertIn("JavaScript, which is switched off", " ".join(message.split()))
+        self.assertIn("JavaScript 已关闭", message)
         self.assertFalse(shown)
 
 
@@ -484,32 +649,34 @@ def reason_not_run(row):
     for ability in getattr(getattr(globals()[case], name), "needs", ()):
         if ability in CANNOT.get(ENGINE, {}):
             return CANNOT[ENGINE][ability]
+        if ability == "axe" and not AXE.exists():
+            return f"axe-core is needed in {AXE.parent}: cmake/setup.sh installs it (tests/package.json)"
     return None
 
 
-def screenshot(path, window=(900, 640), step=False):
-    """The page's picture once a key ended a run, or, with `step`, in Step
-    mode once the constructor has written its line."""
-    with private_browser(ENGINE, pathlib.Path(PAGE).resolve().parent, window=window) as browser:
-        browser.open(pathlib.Path(PAGE).resolve().as_uri())
+def screenshot(path, window=(900, 640), step=False, language="en", scheme="light"):
+    """The page's picture in `language` and `scheme` once a key ended a run,
+    or, with `step`, in Step mode once the constructor has written its line."""
+    with private_browser(ENGINE, pathlib.Path(PAGE).resolve().parent, window=window, scheme=scheme) as browser:
+        browser.open(f"{pathlib.Path(PAGE).resolve().as_uri()}?lang={language}")
         if not until(lambda: browser.script(
                 "return document.getElementById('console').children.length === 3;"), PATIENCE):
             raise SystemExit("the page never showed its lines")
+        stopped = "return document.getElementById('next').getAttribute('aria-disabled') === 'false';"
         if step:
             browser.script("document.getElementById('step').click();")
             for _ in range(3):  # main starts; the constructor runs; it has written
-                if not until(lambda: browser.script(
-                        "return !document.getElementById('next').disabled;"), PATIENCE):
+                if not until(lambda: browser.script(stopped), PATIENCE):
                     raise SystemExit("the program never stopped")
                 if browser.script("return document.querySelector('#objects li').dataset.state;") == "alive":
                     break
                 browser.script("document.getElementById('next').click();")
-                until(lambda: browser.script("return document.getElementById('next').disabled;"), PATIENCE)
+                until(lambda: not browser.script(stopped), PATIENCE)
             browser.script("document.getElementById('next').blur();")
         else:
             browser.perform(keys("x"))
             if not until(lambda: browser.script(
-                    "return document.getElementById('console').textContent.indexOf('[exited') >= 0;"),
+                    "return document.getElementById('console').lastChild.classList.contains('host');"),
                     PATIENCE):
                 raise SystemExit("a key never ended the run")
             browser.script("document.querySelector('details').open = true;")
@@ -528,6 +695,8 @@ if __name__ == "__main__":
     parser.add_argument("--screenshot")
     parser.add_argument("--step", action="store_true", help="the picture mid-Step")
     parser.add_argument("--window", default="900x640", help="the picture's window, WIDTHxHEIGHT")
+    parser.add_argument("--language", choices=LANGUAGES, default="en", help="the picture's language")
+    parser.add_argument("--scheme", choices=("light", "dark"), default="light", help="the picture's colours")
     options, remaining = parser.parse_known_args()
     PAGE, OTHER_PAGE, ENGINE = options.page, options.other_page, options.engine
     if options.list:
@@ -535,6 +704,7 @@ if __name__ == "__main__":
             reason = reason_not_run(row)
             print(row if reason is None else f"{row}\t{reason}")
     elif options.screenshot:
-        screenshot(options.screenshot, tuple(map(int, options.window.split("x"))), options.step)
+        screenshot(options.screenshot, tuple(map(int, options.window.split("x"))), options.step,
+                   options.language, options.scheme)
     else:
         unittest.main(argv=[sys.argv[0], *remaining], verbosity=2)
