@@ -92,10 +92,20 @@ for arch in "${foreign[@]}"; do
     has_line "$arch" "$present" || to_add+=("$arch")
 done
 
+# axe-core, for the page's tests: the version the lockfile names, and the one
+# in tests/node_modules, if any.
+locked=$(sed -n '/"node_modules\/axe-core"/,/}/s/^ *"version": "\(.*\)",*$/\1/p' tests/package-lock.json)
+here=
+installed_axe=tests/node_modules/axe-core/package.json
+[ ! -f "$installed_axe" ] || here=$(sed -n 's/^ *"version": "\(.*\)",*$/\1/p' "$installed_axe" | first_line)
+
 if [ "${1:-}" = --check ]; then
     say "$name ($codename) on $machine: a system this script sets up"
     if [ "${#to_add[@]}" -gt 0 ]; then
         say "it would add the foreign architectures ${to_add[*]}"
+    fi
+    if [ "$here" != "$locked" ]; then
+        say "it would install axe-core $locked in tests/node_modules"
     fi
     exit 0
 fi
@@ -287,8 +297,6 @@ fi
 # version tests/package-lock.json names (its digest checked), into
 # tests/node_modules, never globally, owned as the clone is. The tests fetch
 # nothing. The registry may fail for a moment: a few tries.
-locked=$(sed -n '/"node_modules\/axe-core"/,/}/s/^ *"version": "\(.*\)",*$/\1/p' tests/package-lock.json)
-here=$(sed -n 's/^ *"version": "\(.*\)",*$/\1/p' tests/node_modules/axe-core/package.json 2>/dev/null | first_line)
 if [ "$here" = "$locked" ]; then
     say "axe-core $locked was already installed in tests/node_modules"
 elif command -v npm >/dev/null; then
