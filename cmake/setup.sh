@@ -296,18 +296,26 @@ fi
 # axe-core, which the page's tests check the page with: from npm, at the
 # version tests/package-lock.json names (its digest checked), into
 # tests/node_modules, never globally, owned as the clone is. The tests fetch
-# nothing. The registry may fail for a moment: a few tries.
+# nothing. The registry may fail for a moment: a few tries; where it cannot
+# be reached the set-up goes on, and the page's accessibility rows say they
+# were skipped, and why.
 if [ "$here" = "$locked" ]; then
     say "axe-core $locked was already installed in tests/node_modules"
 elif command -v npm >/dev/null; then
     for attempt in 1 2 3; do
-        (cd tests && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error) && break
-        [ "$attempt" -lt 3 ] || refuse "npm could not install axe-core $locked (its messages above)"
-        say "npm ci failed (try $attempt of 3)" >&2
-        sleep $((attempt * 5))
+        if (cd tests && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error); then
+            chown -R --reference=. tests/node_modules
+            say "installed axe-core $locked in tests/node_modules"
+            break
+        fi
+        if [ "$attempt" -eq 3 ]; then
+            say "npm could not install axe-core $locked (its messages above): the page's" \
+                "accessibility rows will be reported as skipped" >&2
+        else
+            say "npm ci failed (try $attempt of 3)" >&2
+            sleep $((attempt * 5))
+        fi
     done
-    chown -R --reference=. tests/node_modules
-    say "installed axe-core $locked in tests/node_modules"
 fi
 
 # Where the kernel refuses 32-bit x86 programs, the emulator stands in; the
