@@ -1,29 +1,34 @@
-// The story of one run of the program, as records the page shows: the steps
-// (which of the program's functions ran, which object each made or ended,
-// where in the source, which lines it wrote), the objects and their states,
-// and which function wrote each byte. It knows nothing of the page: it is
-// told what the program tells (each entry to and exit from one of its own
-// functions, the bytes it writes, the pause) and what the compiler said of
-// the program's source (the page's builder), and no sentence is made here.
+// The story of one run of the program, as records: the steps (which of the
+// program's functions ran, which object each made or ended, where in the
+// source, which lines it wrote), the objects and their states, and who wrote
+// each byte. It is told what the program tells (each entry to and exit from
+// one of its own functions, the bytes it writes, the pause) and what the
+// builder said of the program's source (the program's description: doc/web.md,
+// "The program's description"). It knows nothing of the page and makes no
+// sentence: the narrator puts these records into words.
 //
 // Records (places are [file, first line, last line]):
 //   steps: {kind: "start" | "call" | "construct" | "destroy" | "pause" | "return",
-//           function, caller, object (an index into objects), site (where the
-//           object was made: [file, line]), end ({how: "scope" | "expression" |
-//           "delete" | "exit", at: [file, line]}), before (true: before main
-//           started), lines (the console lines written, from 1), done (the
-//           function returned), status (main's, once known), places (where
-//           the object is made or ends first, where known, then the
-//           function's own lines)}
+//           function, caller, phase ("before" main started, while "main" ran,
+//           "after" it returned), object (an index into objects), site (where
+//           the object was made: [file, line]), end ({how: "scope" |
+//           "expression" | "delete" | "exit", at: [file, line]}), lines (the
+//           console lines written, from 1), done (the function returned),
+//           status (main's, once known), places (where the object is made or
+//           ends first, where known, then the function's own lines)}
 //   objects: {type, name, storage ("automatic" | "static" | "temporary" |
 //             "dynamic", or null where the page cannot know which object a
-//             call is), pointer, owner (the function that made it), at, state
-//             ("not yet made" | "alive" | "destroyed"), listed (false: not
-//             to be shown before it is made)}
+//             call is), pointer, owner (the function that made it), phase
+//             (when an object the page cannot name was made, as a step's),
+//             at, state ("not yet made" | "being constructed" | "alive" |
+//             "being destroyed" | "destroyed": its lifetime begins once its
+//             constructor finishes and ends as its destructor starts),
+//             listed (false: not to be shown before it is made)}
 //   stops: each entry and each exit in the order they came, the pause and
 //          main's return among them: {step (an index into steps), done
 //          (true: the function of that step returned)}. main's exit is its
 //          return step's own.
+//   lines: the console's lines, {start, end, writer}: see lines() below.
 (function (exports) {
   "use strict";
 
@@ -85,7 +90,7 @@
       var object;
       if (site === null) {
         object = { site: null, type: type, name: null, storage: null, pointer: null, owner: owner,
-                   at: null, state: "not yet made", listed: true };
+                   phase: phase, at: null, state: "not yet made", listed: true };
         objects.push(object);
       } else if (!made[site]) {
         object = objects[site];
@@ -117,6 +122,7 @@
         site = program.statics[staticsMade++];
       }
       step.object = make(site, type, caller ? caller.name : null);
+      objects[step.object].state = "being constructed";
       step.site = site === null ? null : program.objects[site].at;
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
@@ -148,10 +154,8 @@
         }
         step.end = { how: "exit", at: null };
       }
-      if (found < 0) {
-        found = make(null, definitions[name].type, caller ? caller.name : null);
-        objects[found].state = "alive";
-      }
+      if (found < 0) found = make(null, definitions[name].type, caller ? caller.name : null);
+      objects[found].state = "being destroyed";
       step.object = found;
       step.places = (step.end && step.end.at ? [line(step.end.at)] : []).concat([whole(name)]);
     }
@@ -163,7 +167,7 @@
       var kind = definitions[name].kind;
       var step = { kind: kind === "constructor" ? "construct" : kind === "destructor" ? "destroy" : "call",
                    function: name, caller: caller ? caller.name : null, object: null, lines: [],
-                   done: false, before: phase === "before" };
+                   done: false, phase: phase };
       if (step.kind === "construct") {
         construct(name, caller, step);
       } else if (step.kind === "destroy") {
@@ -191,7 +195,7 @@
       if (step.kind === "destroy") objects[step.object].state = "destroyed";
       if (!caller && name === "main" && phase === "main") {
         phase = "after";
-        steps.push({ kind: "return", function: name, status: null,
+        steps.push({ kind: "return", function: name, status: null, phase: "main",
                      places: [[definitions[name].file, definitions[name].end, definitions[name].end]] });
         return stop(steps.length - 1, false);
       }
@@ -226,7 +230,7 @@
         var sites = definitions[call.name].pauses;
         places = [call.pauses < sites.length ? line(sites[call.pauses++]) : header(call.name)];
       }
-      steps.push({ kind: "pause", function: call ? call.name : null, places: places });
+      steps.push({ kind: "pause", function: call ? call.name : null, phase: phase, places: places });
       writers.push({ from: bytes.length, function: null, pause: true });
       return stop(steps.length - 1, false);
     }
@@ -254,9 +258,23 @@
       return writer && (writer.function || writer.pause) ? writer : null;
     }
 
+    // The console's lines: {start, end (the newline's offset, or the end of
+    // what was written), writer (of the line's first byte, as writerAt)}. A
+    // newline at the very end opens no line yet.
+    function lines() {
+      var found = [], start = 0;
+      for (var i = 0; i <= bytes.length; i++) {
+        if (i === bytes.length ? i > start : bytes[i] === 0x0a) {
+          found.push({ start: start, end: i, writer: writerAt(start) });
+          start = i + 1;
+        }
+      }
+      return found;
+    }
+
     return {
       enter: enter, exit: exit, pause: pause, write: write, returned: returned,
-      writerAt: writerAt,
+      writerAt: writerAt, lines: lines,
       steps: function () { return steps; },
       stops: function () { return stops; },
       objects: function () { return objects; },

@@ -1,0 +1,411 @@
+"""The program's description: what the page knows of the program, asked of
+the C++ front end itself (libclang), never read from the text with patterns.
+Its fields are written down in doc/web.md, "The program's description".
+
+For the sources the page shows, parsed with the flags they were compiled
+with, it gives:
+- each function they define: its kind (constructor, destructor or other), the
+  lines it spans, and the name the linker gives it;
+- every object they make of a class whose constructor or destructor they
+  define (the classes whose lives the page follows): named objects with
+  automatic storage, objects with static storage (namespace or function
+  scope), temporaries and objects made by `new`, each with its place;
+- for each function, in order, where it makes and ends those objects as the
+  language's rules have it when it runs straight through: the objects of one
+  declaration left to right; automatic objects in reverse order at the brace
+  that closes their scope; a temporary at the end of its full-expression; an
+  object made by `new` at the `delete` of the pointer it was kept in. Once a
+  function's text no longer says what comes next (a branch or a loop that
+  makes or ends such an object, a return before the end), the order stops
+  there and the page says only what it knows;
+- where each function calls the platform's pause.
+"""
+import json
+import os
+import shlex
+import subprocess
+
+from clang import cindex
+
+K = cindex.CursorKind
+
+FUNCTION_KINDS = {K.FUNCTION_DECL: "function", K.CXX_METHOD: "function",
+                  K.CONVERSION_FUNCTION: "function", K.CONSTRUCTOR: "constructor",
+                  K.DESTRUCTOR: "destructor"}
+TEMPLATES = {K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION, K.FUNCTION_TEMPLATE}
+# Statements whose effect on the order of events depends on what happens as
+# the program runs.
+BRANCHES = {K.IF_STMT, K.FOR_STMT, K.CXX_FOR_RANGE_STMT, K.WHILE_STMT, K.DO_STMT,
+            K.SWITCH_STMT, K.CASE_STMT, K.DEFAULT_STMT, K.LABEL_STMT, K.CXX_TRY_STMT,
+            K.CXX_CATCH_STMT}
+LEAVES = {K.RETURN_STMT, K.GOTO_STMT, K.INDIRECT_GOTO_STMT, K.BREAK_STMT, K.CONTINUE_STMT,
+          K.CXX_THROW_EXPR}
+# The platform's pause: its calls are places of the program's story.
+PAUSE = "console::pause"
+
+
+class NotUnderstood(Exception):
+    pass
+
+
+def compile_arguments(entry):
+    """The compiler's arguments for one source, as compile_commands.json
+    records them, less the compiler, the output and the source itself, with
+    the flags that Emscripten's compiler adds of its own (target, sysroot,
+    its macros) put first."""
+    arguments = entry.get("arguments") or shlex.split(entry["command"])
+    compiler, kept, skip = arguments[0], [], False
+    for argument in arguments[1:]:
+        if skip:
+            skip = False
+        elif argument in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif argument in ("-c", "-MD", "-MMD") or argument == entry["file"]:
+            pass
+        else:
+            kept.append(argument)
+    own = []
+    if os.path.basename(compiler).startswith("em"):
+        own = subprocess.run([compiler, "--cflags"], check=True, capture_output=True,
+                             text=True).stdout.split()
+    return own + kept
+
+
+def commands_for(compile_commands, objects):
+    """{source path: arguments} for the sources of the object library
+    `objects`, from a compile_commands.json."""
+    with open(compile_commands, encoding="utf-8") as f:
+        entries = json.load(f)
+    found = {}
+    for entry in entries:
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        if any(f"/{objects}.dir/" in argument for argument in arguments):
+            found[os.path.realpath(os.path.join(entry["directory"], entry["file"]))] = \
+                compile_arguments(entry)
+    return found
+
+
+def qualified(cursor):
+    """`cursor`'s name with its namespaces and classes, as a demangler
+    spells them."""
+    parts, parent = [], cursor.semantic_parent
+    while parent is not None and parent.kind != K.TRANSLATION_UNIT:
+        if parent.kind == K.NAMESPACE and not parent.spelling:
+            parts.append("(anonymous namespace)")
+        else:
+            parts.append(parent.spelling)
+        parent = parent.semantic_parent
+    return "::".join(list(reversed(parts)) + [cursor.spelling])
+
+
+def in_template(cursor):
+    parent = cursor.semantic_parent
+    while parent is not None and parent.kind != K.TRANSLATION_UNIT:
+        if parent.kind in TEMPLATES:
+            return True
+        parent = parent.semantic_parent
+    return False
+
+
+def unwrapped(cursor):
+    """The expression under the implicit wrappers libclang does not name
+    (conversions, cleanups, materialised temporaries)."""
+    while cursor is not None and cursor.kind == K.UNEXPOSED_EXPR:
+        children = list(cursor.get_children())
+        if len(children) != 1:
+            break
+        cursor = children[0]
+    return cursor
+
+
+def descendants(cursor):
+    for child in cursor.get_children():
+        yield child
+        yield from descendants(child)
+
+
+class Program:
+    """What the shown sources say of the program (see the module's text)."""
+
+    def __init__(self, shown, commands):
+        self.shown = [os.path.realpath(path) for path in shown]
+        self.definitions = {}   # by USR: {cursor, name, kind, ...}
+        self.objects = []
+        self.statics = {}       # file index: [object index, ...] in order
+        self.pointers = {}      # a pointer variable's USR: the object `new` made for it
+        index = cindex.Index.create()
+        units = []
+        for path in self.shown:
+            if path not in commands:
+                continue
+            unit = index.parse(path, args=commands[path])
+            errors = [d for d in unit.diagnostics if d.severity >= cindex.Diagnostic.Error]
+            if errors:
+                raise NotUnderstood(f"{path}: " + "; ".join(map(str, errors[:3])))
+            units.append(unit)
+        if not units:
+            raise NotUnderstood("no compile command for any of the shown sources")
+        for unit in units:
+            self.collect(unit.cursor)
+        self.followed = {d["class"] for d in self.definitions.values() if d["class"]}
+        for unit in units:
+            self.collect_statics(unit.cursor)
+        for definition in sorted(self.definitions.values(), key=lambda d: (d["file"], d["line"])):
+            definition.update(Events(self, definition).result())
+
+    def file_of(self, cursor):
+        location = cursor.location.file or cursor.extent.start.file
+        if location is None:
+            return None
+        path = os.path.realpath(location.name)
+        return self.shown.index(path) if path in self.shown else None
+
+    def place(self, cursor, at_end=False):
+        spot = cursor.extent.end if at_end else cursor.location
+        return [self.file_of(cursor), spot.line]
+
+    def collect(self, cursor):
+        """Every function the shown sources define, templates aside."""
+        for child in cursor.get_children():
+            if child.kind in (K.NAMESPACE, K.CLASS_DECL, K.STRUCT_DECL, K.LINKAGE_SPEC):
+                self.collect(child)
+            elif (child.kind in FUNCTION_KINDS and child.is_definition()
+                  and self.file_of(child) is not None and not in_template(child)
+                  and child.get_usr() not in self.definitions):
+                name = qualified(child)
+                kind = FUNCTION_KINDS[child.kind]
+                self.definitions[child.get_usr()] = {
+                    "cursor": child, "mangled": child.mangled_name,
+                    "name": name if name == "main" else
+                    "::".join(name.split("::")[:-1] + [child.displayname]),
+                    "kind": kind,
+                    "class": child.semantic_parent.get_usr() if kind != "function" else None,
+                    "type": child.semantic_parent.spelling if kind != "function" else None,
+                    "file": self.file_of(child), "line": child.extent.start.line,
+                    "end": child.extent.end.line}
+
+    def followed_class(self, type_):
+        declaration = type_.get_canonical().get_declaration()
+        return declaration.get_usr() in self.followed, declaration.spelling
+
+    def new_object(self, site, storage, type_name, name=None, owner=None, place=None):
+        self.objects.append({"type": type_name, "name": name, "storage": storage,
+                             "owner": owner, "at": place or self.place(site)})
+        return len(self.objects) - 1
+
+    def collect_statics(self, cursor):
+        """Objects with static storage at namespace scope, in the order each
+        file defines them (the order they are made in, within a file)."""
+        for child in cursor.get_children():
+            if child.kind == K.NAMESPACE:
+                self.collect_statics(child)
+            elif child.kind == K.VAR_DECL and self.file_of(child) is not None and child.is_definition():
+                followed, type_name = self.followed_class(child.type)
+                if followed and child.type.get_canonical().kind == cindex.TypeKind.RECORD:
+                    index = self.new_object(child, "static", type_name, child.spelling)
+                    self.statics.setdefault(self.file_of(child), []).append(index)
+
+    def pause_calls(self, cursor):
+        return [self.place(c) for c in descendants(cursor)
+                if c.kind == K.CALL_EXPR and c.referenced is not None
+                and c.referenced.kind == K.FUNCTION_DECL and qualified(c.referenced) == PAUSE]
+
+    def data(self, tables):
+        """What the page knows of the program, for the functions the
+        module's table holds (`tables`: the linker's name of each function
+        to its table index)."""
+        definitions, functions = {}, {}
+        linked = demangled([d["mangled"] for d in self.definitions.values()])
+        for definition in self.definitions.values():
+            table = tables.get(linked[definition["mangled"]])
+            if table is None:
+                continue
+            functions[str(table)] = definition["name"]
+            definitions[definition["name"]] = {
+                key: definition[key] for key in
+                ("kind", "type", "file", "line", "end", "events", "pauses")}
+        # The order objects with static storage are made in is known within
+        # one file; between files the language leaves it open.
+        statics = list(self.statics.values())
+        return {"functions": functions, "definitions": definitions, "objects": self.objects,
+                "statics": statics[0] if len(statics) == 1 else []}
+
+
+class Events:
+    """The order in which one function makes and ends the objects the page
+    follows, as far as its text tells."""
+
+    def __init__(self, program, definition):
+        self.program, self.definition = program, definition
+        self.events, self.complete = [], True
+        self.body = next((c for c in definition["cursor"].get_children()
+                          if c.kind == K.COMPOUND_STMT), None)
+
+    def result(self):
+        if self.body is not None:
+            self.block(self.body, outermost=True)
+        return {"events": self.events, "complete": self.complete,
+                "pauses": self.program.pause_calls(self.body) if self.body is not None else []}
+
+    def lose(self):
+        self.complete = False
+
+    def made(self, index):
+        if self.complete:
+            self.events.append({"made": index})
+
+    def ended(self, index, how, place):
+        if self.complete:
+            self.events.append({"ended": index, "how": how, "at": place})
+
+    def block(self, compound, outermost=False):
+        declared = []
+        children = list(compound.get_children())
+        for at, child in enumerate(children):
+            self.statement(child, declared, outermost and at == len(children) - 1)
+        close = self.program.place(compound, at_end=True)
+        for index in reversed(declared):
+            self.ended(index, "scope", close)
+
+    def statement(self, node, declared, last=False):
+        kind = node.kind
+        if kind == K.COMPOUND_STMT:
+            self.block(node)
+        elif kind == K.DECL_STMT:
+            for variable in node.get_children():
+                if variable.kind == K.VAR_DECL:
+                    self.variable(variable, declared)
+        elif kind == K.RETURN_STMT:
+            for child in node.get_children():
+                self.full_expression(child)
+            if not last:
+                self.lose()
+        elif kind in BRANCHES or kind in LEAVES:
+            if kind in LEAVES or self.eventful(node):
+                self.lose()
+            for child in node.get_children():
+                if child.kind.is_statement() or child.kind == K.COMPOUND_STMT:
+                    self.statement(child, [])
+                else:
+                    self.full_expression(child)
+        elif kind.is_expression() or kind == K.CALL_EXPR:
+            self.full_expression(node)
+        else:
+            for child in node.get_children():
+                self.statement(child, declared)
+
+    def eventful(self, node):
+        """Whether `node` makes or ends an object the page follows, or leaves
+        its enclosing statement early."""
+        for child in descendants(node):
+            if child.kind in LEAVES or self.construction(child) or child.kind in (
+                    K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR):
+                return True
+        return False
+
+    def construction(self, node):
+        """The followed class's name if `node` constructs one of its objects."""
+        if node.kind == K.CALL_EXPR and node.referenced is not None and \
+                node.referenced.kind == K.CONSTRUCTOR:
+            owner = node.referenced.semantic_parent
+            if owner.get_usr() in self.program.followed:
+                return owner.spelling
+        return None
+
+    def variable(self, variable, declared):
+        program = self.program
+        type_ = variable.type.get_canonical()
+        children = [c for c in variable.get_children() if c.kind.is_expression()]
+        initializer = unwrapped(children[-1]) if children else None
+        if type_.kind in (cindex.TypeKind.CONSTANTARRAY, cindex.TypeKind.INCOMPLETEARRAY):
+            if initializer is not None and self.eventful(variable):
+                self.lose()   # how many elements are made is the array's
+        # A reference bound to a temporary makes it live as long as itself.
+        reference = type_.kind in (cindex.TypeKind.LVALUEREFERENCE, cindex.TypeKind.RVALUEREFERENCE)
+        followed, type_name = program.followed_class(type_.get_pointee() if reference else type_)
+        own = initializer is not None and self.construction(initializer) and (
+            type_.kind == cindex.TypeKind.RECORD or reference)
+        if followed and own:
+            for argument in initializer.get_children():
+                self.full_expression(argument)
+            static = variable.storage_class == cindex.StorageClass.STATIC or \
+                variable.tls_kind != cindex.TLSKind.NONE
+            index = program.new_object(initializer, "static" if static else "automatic",
+                                       type_name, variable.spelling, self.definition["name"],
+                                       program.place(variable))
+            if static:
+                program.objects[index]["once"] = True
+            self.made(index)
+            if not static:
+                declared.append(index)
+            return
+        if initializer is not None:
+            made = self.full_expression(children[-1])
+            if type_.kind == cindex.TypeKind.POINTER and initializer.kind == K.CXX_NEW_EXPR \
+                    and made:
+                program.objects[made[0]]["pointer"] = variable.spelling
+                program.pointers[variable.get_usr()] = made[0]
+
+    def full_expression(self, node):
+        """The objects a full-expression makes and ends, in order; its
+        temporaries end where it ends, in the reverse of their making.
+        Returns the objects it made."""
+        program, made, temporaries = self.program, [], []
+
+        def visit(cursor, in_new=False):
+            if cursor.kind == K.LAMBDA_EXPR:
+                return
+            if cursor.kind in (K.CONDITIONAL_OPERATOR, K.BINARY_OPERATOR) and \
+                    self.eventful(cursor) and self.short_circuits(cursor):
+                self.lose()
+            if cursor.kind == K.CXX_NEW_EXPR:
+                for child in cursor.get_children():
+                    visit(child, in_new=True)
+                return
+            type_name = self.construction(cursor)
+            if type_name:
+                for child in cursor.get_children():
+                    visit(child)
+                if in_new:
+                    index = program.new_object(cursor, "dynamic", type_name,
+                                               owner=self.definition["name"])
+                else:
+                    index = program.new_object(cursor, "temporary", type_name,
+                                               owner=self.definition["name"])
+                    temporaries.append(index)
+                made.append(index)
+                self.made(index)
+                return
+            for child in cursor.get_children():
+                visit(child)
+            if cursor.kind == K.CXX_DELETE_EXPR:
+                operand = unwrapped(next(cursor.get_children(), None))
+                target = None
+                if operand is not None and operand.kind == K.DECL_REF_EXPR and operand.referenced:
+                    target = program.pointers.get(operand.referenced.get_usr())
+                if target is None:
+                    self.lose()
+                else:
+                    self.ended(target, "delete", program.place(cursor))
+
+        visit(node)
+        end = program.place(node, at_end=True)
+        for index in reversed(temporaries):
+            self.ended(index, "expression", end)
+        return made
+
+    @staticmethod
+    def short_circuits(cursor):
+        if cursor.kind == K.CONDITIONAL_OPERATOR:
+            return True
+        tokens = [t.spelling for t in cursor.get_tokens()]
+        return "&&" in tokens or "||" in tokens
+
+
+def demangled(names):
+    """Each mangled name as the linker's symbol map spells it, by c++filt."""
+    if not names:
+        return {}
+    result = subprocess.run(["c++filt"], input="\n".join(names) + "\n", check=True,
+                            capture_output=True, text=True).stdout.split("\n")
+    return dict(zip(names, result))

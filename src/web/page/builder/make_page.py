@@ -1,0 +1,187 @@
+"""Makes the program's one-file web page from the page's view.
+
+    make_page.py VIEW GLUE WASM FONT MODEL NARRATOR WORDS OUTPUT
+                 [--symbols MAP --compile-commands JSON --objects LIBRARY --show SOURCE...]
+
+In the view (less its comment lines and indentation, its scripts made small
+by terser), @GLUE@ becomes the JavaScript that loads the program, @MODEL@
+the page's model of a run (MODEL) and @NARRATOR@ the page's narrator
+(NARRATOR), all made small too; @STRINGS@ the page's words in each of its
+languages (WORDS, JSON: a table a language, each with the same names and the
+same {placeholders}, or the page is not made); @PROGRAM@ the WebAssembly
+(gzip, by zopfli, then base64: the page unpacks it itself) and @FONT@ the
+font (base64). @SOURCE@ becomes the program's description (JSON: doc/web.md,
+"The program's description"): the SOURCE files as they were compiled and
+what the C++ front end says of them, parsed with the flags the object
+library LIBRARY compiled them with (from JSON, the build's compile
+commands): see describe.py. Each of the program's own functions is known by
+its WebAssembly table index (from the module's element section and the
+linker's symbol map MAP). Without --show the page has no source to show. The
+same inputs always give the same bytes.
+"""
+import argparse
+import base64
+import json
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import describe  # noqa: E402  (beside this file)
+
+
+def table_entries(wasm):
+    """The module's table, as {table index: function index}, as wabt's
+    wasm-objdump reads it from the module's element section. Its older
+    releases write an entry as "elem[1] = func[7]", newer ones as
+    "elem[1] = ref.func:7"; the table index comes with the segment's offset
+    added."""
+    listing = subprocess.run(["wasm-objdump", "--details", "--section=Elem", wasm], check=True,
+                             capture_output=True, text=True).stdout
+    return table_from_listing(listing)
+
+
+def table_from_listing(listing):
+    entries = {}
+    for line in listing.splitlines():
+        found = re.fullmatch(r"\s*- elem\[(\d+)\] = (?:func\[|ref\.func:)(\d+)\]?.*", line)
+        if found:
+            entries[int(found.group(1))] = int(found.group(2))
+    return entries
+
+
+def symbol_names(path):
+    """The symbol map's {function index: name}, its escapes (\\20, \\28...)
+    undone. A main that takes no arguments is linked as __original_main,
+    called by a main(argc, argv) of the compiler's own making; newer
+    compilers trace that one too. Only the program's is main here."""
+    names = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            index, _, name = line.rstrip("\n").partition(":")
+            name = re.sub(r"\\([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)), name)
+            names[int(index)] = name
+    if "__original_main" in names.values():
+        names = {index: {"__original_main": "main", "main": ""}.get(name, name)
+                 for index, name in names.items()}
+    return names
+
+
+def program_source(wasm, symbols, compile_commands, objects, shown):
+    """The program's description, as JSON: the shown files and what the
+    compiler says of them (describe.py)."""
+    files = []
+    for path in shown:
+        with open(path, encoding="utf-8") as f:
+            files.append({"name": os.path.basename(path), "text": f.read()})
+    names = symbol_names(symbols)
+    tables = {names[function]: table for table, function in table_entries(wasm).items()
+              if names.get(function)}
+    try:
+        program = describe.Program(shown, describe.commands_for(compile_commands, objects))
+    except describe.NotUnderstood as error:
+        sys.exit(f"the page cannot follow the program: {error}")
+    data = program.data(tables)
+    if not data["functions"]:
+        sys.exit("none of the program's functions is defined in the shown sources")
+    data["files"] = files
+    return json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
+
+
+def page_strings(path):
+    """The page's words (JSON, one table a language) as one line of JSON, once
+    every table is known to name what the first names, with the same
+    placeholders: a string missing in one language is a build failure, never
+    a fallback to another."""
+    with open(path, encoding="utf-8") as f:
+        tables = json.load(f)
+    first, *others = tables
+    for language in others:
+        for name in sorted(set(tables[first]) | set(tables[language])):
+            for table in (first, language):
+                if not tables[table].get(name):
+                    sys.exit(f"{path}: {name!r} has no {table} text")
+            holders = [sorted(re.findall(r"\{\w+\}", tables[table][name])) for table in (first, language)]
+            if holders[0] != holders[1]:
+                sys.exit(f"{path}: {name!r} has other placeholders in {language} than in {first}")
+    return json.dumps(tables, ensure_ascii=False, separators=(",", ":"))
+
+
+def minified(script):
+    """`script` made small by terser (Debian's, whose modules are where
+    Debian puts them, whichever Node.js runs it): names of its own shortened,
+    blanks and comments gone. Its behaviour is the same."""
+    environment = dict(os.environ)
+    environment["NODE_PATH"] = os.pathsep.join(filter(None, ["/usr/share/nodejs", os.environ.get("NODE_PATH")]))
+    return subprocess.run(["terser", "--compress", "--mangle", "--ecma", "2015"], input=script, check=True,
+                          capture_output=True, text=True, env=environment).stdout.strip()
+
+
+def compact(template):
+    """The template without what only its reader needs: lines that hold
+    nothing but a comment (// in its scripts, /* */ in its style), and each
+    line's indentation. The template holds no <pre> and no string that spans
+    lines, so nothing it shows changes."""
+    kept = []
+    for line in template.split("\n"):
+        line = line.strip()
+        if re.fullmatch(r"//.*|/\*.*\*/", line):
+            continue
+        kept.append(line)
+    return "\n".join(kept)
+
+
+def main(arguments):
+    parser = argparse.ArgumentParser(usage=__doc__)
+    for name in ("template", "glue", "wasm", "font", "model", "narrator", "strings", "output"):
+        parser.add_argument(name)
+    parser.add_argument("--symbols")
+    parser.add_argument("--compile-commands")
+    parser.add_argument("--objects")
+    parser.add_argument("--show", nargs="+", default=[])
+    options = parser.parse_args(arguments)
+    with open(options.template, encoding="utf-8") as f:
+        page = compact(f.read())
+    # The template's own scripts, each made small; those it takes from
+    # elsewhere are made small below.
+    page = re.sub(r"<script>(.*?)</script>",
+                  lambda m: m.group(0) if re.fullmatch(r"\s*@\w+@\s*", m.group(1)) else
+                  f"<script>{minified(m.group(1))}</script>", page, flags=re.S)
+    # zopfli writes the smallest gzip stream there is for the module (some
+    # 2 KB smaller than gzip -9), and the same bytes each time.
+    program = subprocess.run(["zopfli", "--gzip", "-c", options.wasm], check=True,
+                             capture_output=True).stdout
+    with open(options.font, "rb") as f:
+        font_data = f.read()
+    scripts = {}
+    for name in ("glue", "model", "narrator"):
+        with open(getattr(options, name), encoding="utf-8") as f:
+            scripts[name] = minified(f.read())
+        # Inside <script>, only "</script" could end the script early.
+        if "</script" in scripts[name].lower():
+            sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
+    source = "null"
+    if options.show:
+        if not (options.symbols and options.compile_commands and options.objects):
+            sys.exit("--show needs --symbols, --compile-commands and --objects")
+        source = program_source(options.wasm, options.symbols, options.compile_commands,
+                                options.objects, options.show)
+    # In the JSON, "<\/" is the same string as "</".
+    source = source.replace("</", "<\\/")
+    for name, value in (("@GLUE@", scripts["glue"]),
+                        ("@MODEL@", scripts["model"]),
+                        ("@NARRATOR@", scripts["narrator"]),
+                        ("@PROGRAM@", base64.b64encode(program).decode("ascii")),
+                        ("@FONT@", base64.b64encode(font_data).decode("ascii")),
+                        ("@SOURCE@", source),
+                        ("@STRINGS@", page_strings(options.strings).replace("</", "<\\/"))):
+        if page.count(name) != 1:
+            sys.exit(f"{options.template} must hold {name} once")
+        page = page.replace(name, value)
+    with open(options.output, "w", encoding="utf-8", newline="\n") as f:
+        f.write(page)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

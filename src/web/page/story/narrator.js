@@ -1,0 +1,150 @@
+// The page's words: every text the page shows, from the model's records
+// (run/model.js), the program's description (doc/web.md, "The program's
+// description") and one language's table (words.json). Each kind of stop
+// has a whole sentence of its own in each language, written in that
+// language's order with the names filled in; no sentence is joined from the
+// parts of others. It knows nothing of the page's elements: the view shows
+// what it says, each `backquoted` part as code (the program's names: its
+// functions, objects, types and files).
+(function (exports) {
+  "use strict";
+
+  // Chinese typography, whatever a name brings into a sentence: one space
+  // between a Chinese character and a Latin letter, a digit or code, none
+  // between two Chinese characters (the tables' own words keep the same
+  // rule).
+  var HAN = "[\\u3400-\\u4dbf\\u4e00-\\u9fff]", LATIN = "[!-~]";
+  var hanThenLatin = new RegExp("(" + HAN + ")(?=" + LATIN + ")", "g");
+  var latinThenHan = new RegExp("(" + LATIN + ")(?=" + HAN + ")", "g");
+  function spaced(text) {
+    return text.replace(hanThenLatin, "$1 ").replace(latinThenHan, "$1 ");
+  }
+
+  function hex(bytes) {
+    return Array.prototype.map.call(bytes, function (b) { return (b < 16 ? "0" : "") + b.toString(16); }).join(" ");
+  }
+
+  // The program's two lines, by their bytes: what the page says of each.
+  var MEANINGS = {
+    "50 65 72 73 6f 6e b5 c4 c4 ac c8 cf b9 b9 d4 ec ba af ca fd b5 f7 d3 c3": "constructorLine",
+    "50 65 72 73 6f 6e b5 c4 ce f6 b9 b9 ba af ca fd b5 f7 d3 c3": "destructorLine"
+  };
+  var STATES = { "not yet made": "stateNotYetMade", "being constructed": "stateConstructing", alive: "stateAlive",
+                 "being destroyed": "stateDestroying", destroyed: "stateDestroyed" };
+  var ENDS = { scope: "destroyScope", expression: "destroyExpression", "delete": "destroyDelete",
+               exit: "destroyExit" };
+
+  // `table`: one language's words; `language`: its tag; `program`: the
+  // program's description, or null where the page has no source.
+  function createNarrator(table, language, program) {
+    var chinese = /^zh\b/i.test(language);
+
+    // A text of the table, its {names} filled from `values`.
+    function say(name, values) {
+      var text = table[name].replace(/\{(\w+)\}/g, function (_, key) { return String(values[key]); });
+      return chinese ? spaced(text) : text;
+    }
+
+    function code(name) { return "`" + name + "`"; }
+    function place(at) {
+      return say("place", { file: code(program.files[at[0]].name), line: at[1] });
+    }
+    function lineList(numbers) {
+      var last = numbers[numbers.length - 1];
+      return numbers.length === 1 ? say("line", { line: last }) :
+        say("lines", { lines: numbers.slice(0, -1).join(say("listSeparator")), last: last });
+    }
+
+    // What an object is called in a sentence: its name, or what the page
+    // knows of it.
+    function called(object) {
+      var known = { type: code(object.type), owner: object.owner && code(object.owner) };
+      if (object.name) return code(object.name);
+      if (object.storage === "temporary") return say("theTemporary", known);
+      if (object.storage === "dynamic") return object.pointer ? code("*" + object.pointer) : say("madeByNew", known);
+      return say(object.owner ? "madeIn" : object.phase === "before" ? "madeBefore" : "madeAfter", known);
+    }
+    // ... and in the list of objects: a named one as C++ declares it.
+    function label(object) {
+      var known = { type: code(object.type), object: called(object) };
+      if (object.name) return code(object.type + " " + object.name);
+      if (object.storage === "temporary") return say("aTemporary", known);
+      return object.storage === "dynamic" && object.pointer ? say("newObject", known) : known.object;
+    }
+
+    // Which sentence tells a step's entry, or with `done` its exit.
+    function kindOf(step, object, done) {
+      var caller = step.caller, before = step.phase === "before";
+      switch (step.kind) {
+      case "start":
+      case "pause":
+        return step.kind;
+      case "return":
+        return step.status === null ? "mainReturns" : "mainReturnsStatus";
+      case "call":
+        return done ? (caller ? "returnsTo" : "returns") :
+          caller ? "calls" : before ? "runsBeforeMain" : "runsAfterMain";
+      case "construct":
+        if (done) return "constructed";
+        if (!step.site) {
+          return caller ? "constructUnknown" : before ? "constructUnknownBeforeMain" : "constructUnknownAfterMain";
+        }
+        return object.storage === "temporary" ? "constructTemporary" :
+          object.storage === "dynamic" ? "constructNew" : before ? "constructBeforeMain" : "construct";
+      default:
+        return done ? "destroyed" : step.end ? ENDS[step.end.how] : "destroyUnknown";
+      }
+    }
+
+    // One stop in words: a step's entry, or with `done` its exit. An exit
+    // that wrote lines has a sentence of its own that says which.
+    function sentence(step, done, objects) {
+      var object = step.object === null || step.object === undefined ? null : objects[step.object];
+      var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at : null;
+      var values = { "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
+                     object: object && called(object), type: object && code(object.type), place: at && place(at) };
+      var name = kindOf(step, object, done);
+      if (done && step.lines.length) {
+        values.lines = lineList(step.lines);
+        name += "Wrote";
+      }
+      return say(name, values);
+    }
+
+    // The story so far: every stop in words, the current one's heading,
+    // words and places, and each object the page lists with its state.
+    function tell(run) {
+      var stops = run.stops(), steps = run.steps(), objects = run.objects();
+      var texts = stops.map(function (stop) { return sentence(steps[stop.step], stop.done, objects); });
+      var last = stops.length - 1;
+      return {
+        steps: texts,
+        heading: last < 0 ? say("now") : say("stopNumber", { n: stops.length }),
+        now: last < 0 ? "" : texts[last],
+        places: last < 0 ? [] : steps[stops[last].step].places,
+        objects: objects.filter(function (object) { return object.listed; }).map(function (object) {
+          return { state: object.state,
+                   text: say("state", { object: label(object), state: say(STATES[object.state]) }) };
+        })
+      };
+    }
+
+    // What the page notes beside a console line (run.lines()'s), or null:
+    // who wrote it (a function of the program, or the pause), that
+    // function's kind, and for the program's own two lines what they are.
+    function note(line, bytes) {
+      var writer = line.writer;
+      if (!writer) return null;
+      if (writer.pause) return { who: say("pauseWriter"), kind: "platform", meaning: null };
+      var defined = program && program.definitions[writer.function];
+      var meaning = MEANINGS[hex(bytes.subarray(line.start, line.end))];
+      return { who: writer.function, kind: defined ? defined.kind : "function",
+               meaning: meaning ? say(meaning) : null };
+    }
+
+    return { say: say, tell: tell, note: note };
+  }
+
+  exports.createNarrator = createNarrator;
+  exports.hex = hex;
+})(typeof module === "object" && module.exports ? module.exports : (this.personNarrator = {}));
