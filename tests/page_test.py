@@ -8,6 +8,11 @@ profile inside the build tree and quits it at the end, so nothing outlives a
 row. --list names the rows, one a line; a row the engine cannot be asked, or
 that cannot run here, is followed by a tab and the reason. --screenshot takes
 the page's picture after a key ended a run.
+
+What the page says of a run (its steps, the objects, the notes beside the
+console's lines) the rows compare with the reviewed record of that run,
+tests/stories/<page>.<language>.json (page_stories_test.js); the rows keep
+what only a browser shows: focus, keys, scrolling, marking, accessibility.
 """
 import argparse
 import codecs
@@ -34,6 +39,7 @@ BEFORE_KEY = CONSTRUCTION + b"\n" + DESTRUCTION + b"\n" + PROMPT
 WHOLE_RUN = BEFORE_KEY + b"\n"
 # The page's two languages; a row that reads the page's words runs in each.
 LANGUAGES = ("en", "zh-CN")
+STORIES = pathlib.Path(__file__).resolve().parent / "stories"
 # axe-core, installed by the set-up (tests/package.json), and the rules it
 # holds the page to: WCAG 2.2 A and AA, and its own best practice.
 AXE = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"
@@ -55,6 +61,30 @@ def lines(data, code_page):
     codec = {"936": "gbk", "65001": "utf-8", "437": "cp437", "1252": "cp1252"}[code_page]
     # A newline at the very end opens a line that holds nothing yet.
     return [codecs.decode(line, codec, "replace") for line in data.removesuffix(b"\n").split(b"\n")]
+
+
+def record(page, language):
+    """The reviewed record of a run of `page` in `language`, as the page
+    shows it: its `backquoted` code is shown as code."""
+    def shown(value):
+        if isinstance(value, str):
+            return value.replace("`", "")
+        if isinstance(value, list):
+            return [shown(item) for item in value]
+        return {key: shown(item) for key, item in value.items()} if isinstance(value, dict) else value
+    with open(STORIES / f"{pathlib.Path(page).stem}.{language}.json", encoding="utf-8") as f:
+        return shown(json.load(f))
+
+
+def marks(places):
+    """A record's places ("file:line" or "file:first-last") as the lines
+    they mark, one "file:line" each."""
+    found = []
+    for place in places:
+        name, _, lines = place.rpartition(":")
+        first, _, last = lines.partition("-")
+        found += [f"{name}:{n}" for n in range(int(first), int(last or first) + 1)]
+    return found
 
 
 def needs(*abilities):
@@ -150,7 +180,8 @@ class Page(unittest.TestCase):
         self.browser.perform([pointer("mouse", *self.centre(selector))])
 
     def ended(self):
-        self.wait_for_lines(lines(WHOLE_RUN, "936") + [self.words()("exited", status=0)])
+        exited = record(PAGE, self.words().language)["console"][-1]["text"]
+        self.wait_for_lines(lines(WHOLE_RUN, "936") + [exited])
 
     # -- rows ----------------------------------------------------------------
 
@@ -305,104 +336,57 @@ class Page(unittest.TestCase):
             "  var box = e.getBoundingClientRect();"
             "  return box.top >= 0 && box.bottom <= window.innerHeight; }).every(Boolean);", selector)
 
-    # -- what the page knows of the program: the rows take every place from it
-
-    def known(self):
-        """What the page's builder said of the program, with helpers for the
-        places the rows expect: `lines(function)` the lines a function spans,
-        `at(object)` an object's line, `end(object)` where main's source
-        ends it."""
-        data = self.browser.script(
+    def spans(self, function):
+        """The lines `function` spans, "file:line" each, as the page's
+        builder found them."""
+        return self.browser.script(
             "var d = JSON.parse(document.getElementById('program-source').textContent);"
-            "d.files = d.files.map(function (f) { return f.name; }); return d;")
-        definitions, objects = data["definitions"], data["objects"]
-        named = {o["name"] or o["storage"]: i for i, o in enumerate(objects)}
+            "var at = d.definitions[arguments[0]], found = [];"
+            "for (var n = at.line; n <= at.end; n++) found.push(d.files[at.file].name + ':' + n);"
+            "return found;", function)
 
-        class Known:
-            files = data["files"]
-
-            @staticmethod
-            def lines(function):
-                at = definitions[function]
-                return [f"{data['files'][at['file']]}:{n}" for n in range(at["line"], at["end"] + 1)]
-
-            @staticmethod
-            def at(name):
-                return objects[named[name]]["at"][1]
-
-            @staticmethod
-            def end(name, function="main"):
-                return next(e["at"][1] for e in definitions[function]["events"] if e.get("ended") == named[name])
-
-            pause = definitions["main"]["pauses"][0][1]
-            main_end = definitions["main"]["end"]
-        return Known
-
-    def story(self, say, file, known):
-        """The stops' words for the page's phrases, with `file`'s places:
-        made(name) and gone(name) each give an object's two stops, an entry
-        and its exit, as the page says them in its language."""
-        ctor, dtor = "Person::Person()", "Person::~Person()"
-        # What the builder calls the objects the page names otherwise.
-        site_of = {"the temporary": "temporary", "*guest": "dynamic"}
-
-        def place(line):
-            return say("place", file=file, line=line)
-
-        def wrote(*numbers):
-            return say("wroteOne", line=numbers[0]) if len(numbers) == 1 else say(
-                "wroteMany", lines=say("listSeparator").join(map(str, numbers[:-1])), last=numbers[-1])
-
-        def made(name, line, site=None, before=""):
-            site = site or say("siteNamed", type="Person", name=name, place=place(known.at(name)))
-            called = {"the temporary": say("theTemporary")}.get(name, name)
-            return [say("runs", function=ctor) + before + say("calledAt", site=site),
-                    say("madeNow", function=ctor, wrote=wrote(line), object=called)]
-
-        def gone(name, line, end=None, function="main", how="endScope"):
-            called = {"the temporary": say("theTemporary")}.get(name, name)
-            end = end or say(how, place=place(known.end(site_of.get(name, name), function)))
-            return [say("ends", end=end, object=called, function=dtor),
-                    say("destroyedNow", function=dtor, wrote=wrote(line), object=called)]
-        return made, gone, place, wrote
+    def whole_run(self, page, language, before_key):
+        """A run of `page` in `language`, its key pressed at the pause, shown
+        as its record has it: every step (the last one current), the objects,
+        the notes, the last stop's places and the Now box."""
+        told = record(page, language)
+        self.browser.open(f"{pathlib.Path(page).resolve().as_uri()}?lang={language}")
+        self.wait_for_lines(lines(before_key, "936"))
+        self.assertEqual(self.words().language, language)
+        # Waiting for its key, the pause marks the call that handed over to
+        # it (once the source shows, a frame after the first line).
+        paused = told["stops"][told["stopsBeforeKey"] - 1]
+        self.wait_for("the pause's call was never marked",
+                      lambda: self.marked("running") == marks(paused["places"]))
+        self.assertEqual(self.told(), [paused["heading"], paused["text"], "polite"])
+        self.press(ENTER)
+        self.wait_for_lines([line["text"] for line in told["console"]])
+        last = len(told["steps"]) - 1
+        self.assertEqual(self.steps(), [[text, i == last] for i, text in enumerate(told["steps"])])
+        self.assertEqual(self.objects(), told["objects"])
+        self.assertEqual(self.notes(), [[line.get("who"), line.get("meaning")] for line in told["console"]])
+        self.assertEqual(self.marked("running"), marks(told["stops"][-1]["places"]))
+        self.assertEqual(self.told(), [told["stops"][-1]["heading"], told["steps"][-1], "polite"])
 
     def test_steps_name_what_ran_and_where(self):
         for language in LANGUAGES:
             with self.subTest(language=language):
-                self.open_at_prompt(f"{self.url}?lang={language}")
-                known, say = self.known(), self.words()
-                self.assertEqual(say.language, language)
-                made, gone, _, _ = self.story(say, "main.cpp", known)
-                # Waiting for its key, the pause marks the call that handed
-                # over to it (once the source shows, a frame after the first
-                # line).
-                self.wait_for("the pause's call was never marked",
-                              lambda: self.marked("running") == [f"main.cpp:{known.pause}"])
-                self.press(ENTER)
-                self.ended()
-                self.assertEqual(self.steps(), [[text, False] for text in [
-                    say("start", function="main"), *made("person", 1), *gone("person", 2),
-                    say("pause")]] + [[say("returnsStatus", function="main", status=0), True]])
-                self.assertEqual(self.marked("running"), [f"main.cpp:{known.main_end}"])
-                self.assertEqual(self.objects(), [say("state", object="Person person", state=say("destroyed"))])
-                self.assertEqual(self.told(), [say("stopNumber", n=7), self.steps()[-1][0], "polite"])
+                self.whole_run(PAGE, language, BEFORE_KEY)
 
     def test_each_line_names_the_member_that_wrote_it(self):
         for language in LANGUAGES:
             with self.subTest(language=language):
                 self.open_at_prompt(f"{self.url}?lang={language}")
-                known, say = self.known(), self.words()
                 # For a reader of English what the lines say, for a reader
                 # of Chinese which member wrote them.
-                self.assertEqual(self.notes(), [
-                    ["Person::Person()", say("constructorLine")], ["Person::~Person()", say("destructorLine")],
-                    [say("pauseWriter"), None]])
+                self.assertEqual(self.notes(), [[line.get("who"), line.get("meaning")]
+                                                for line in record(PAGE, language)["console"][:3]])
                 self.assertEqual(self.browser.script(
                     "return Array.from(document.querySelectorAll('#console .text'), function (t) { return t.lang; });"),
                     ["zh-CN", "zh-CN", "en"])
                 # The mouse over a line marks the member that wrote it; a line
                 # can take the keyboard's focus, which marks it too.
-                for line, member in ((1, known.lines("Person::Person()")), (2, known.lines("Person::~Person()"))):
+                for line, member in ((1, self.spans("Person::Person()")), (2, self.spans("Person::~Person()"))):
                     x, y = self.centre(f"#console .line:nth-child({line}) .text")
                     self.browser.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                                            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
@@ -420,39 +404,31 @@ class Page(unittest.TestCase):
 
     def step_through(self, language):
         self.open_at_prompt(f"{self.url}?lang={language}")
-        known, say = self.known(), self.words()
-        made, gone, _, _ = self.story(say, "main.cpp", known)
+        stops = record(PAGE, language)["stops"]
         self.browser.script("document.getElementById('step').click();")
-        self.assertEqual(self.stopped(), [say("start", function="main")])
+        self.assertEqual(self.stopped(), [stops[0]["text"]])
         self.assertEqual(self.console_lines(), [])
-        # Each stop marks where the object is made or ends first, then the
-        # member's own lines.
-        making = [f"main.cpp:{known.at('person')}"] + known.lines("Person::Person()")
-        ending = [f"main.cpp:{known.end('person')}"] + known.lines("Person::~Person()")
-        state = lambda name: say("state", object="Person person", state=say(name))
-        expected = [
-            # After Next: the lines written so far, the source marked, the object.
-            ([], making, state("notYetMade")),
-            (lines(CONSTRUCTION, "936"), making, state("alive")),
-            # Stopped at the closing brace, before the destructor writes.
-            (lines(CONSTRUCTION, "936"), ending, state("alive")),
-            (lines(CONSTRUCTION + b"\n" + DESTRUCTION, "936"), ending, state("destroyed")),
-        ]
-        words = made("person", 1) + gone("person", 2)
-        for number, (shown, running, now) in enumerate(expected, 2):
+        # After Next, the lines written so far: stopped at the closing brace,
+        # before the destructor writes, line 1 alone.
+        written = [[], lines(CONSTRUCTION, "936"), lines(CONSTRUCTION, "936"),
+                   lines(CONSTRUCTION + b"\n" + DESTRUCTION, "936")]
+        for number, shown in enumerate(written, 2):
+            stop = stops[number - 1]
             with self.subTest(stop=number):
                 # Next has the focus at each stop; it is clicked, as Firefox's
                 # driver types no key that activates a button.
                 self.click("#next")
-                self.assertEqual(self.stopped()[-1], words[number - 2])
+                self.assertEqual(self.stopped()[-1], stop["text"])
                 time.sleep(0.3)  # stopped, and stays so
                 self.assertEqual(self.console_lines(), shown)
-                self.assertEqual(self.marked("running"), running)
-                self.assertEqual(self.objects(), [now])
+                # Each stop marks where the object is made or ends first,
+                # then the member's own lines.
+                self.assertEqual(self.marked("running"), marks(stop["places"]))
+                self.assertEqual(self.objects(), stop["objects"])
                 # Each stop numbered on its own and told beside the console;
                 # the place where the object is made or ends is in view in
                 # the source panel.
-                self.assertEqual(self.told(), [say("stopNumber", n=number), words[number - 2], "polite"])
+                self.assertEqual(self.told(), [stop["heading"], stop["text"], "polite"])
                 self.assertEqual(self.steps()[-1][1], True)
                 self.assertTrue(self.browser.script(
                     "var line = document.querySelector('#source .running'), panel = document.getElementById('source');"
@@ -468,7 +444,7 @@ class Page(unittest.TestCase):
         time.sleep(0.3)
         self.assertEqual(self.console_lines(), lines(BEFORE_KEY, "936"), "a held key's repeat ended the pause")
         self.press("x")
-        self.assertEqual(self.stopped()[-1], say("returns", function="main"))
+        self.assertEqual(self.stopped()[-1], stops[-1]["text"])
         # The last Next: the focus goes to the console, never to the page.
         self.click("#next")
         self.ended()
@@ -477,44 +453,11 @@ class Page(unittest.TestCase):
     def test_another_program_shows_its_own_steps(self):
         # tests/every_form.cpp: objects made and ended in every way the
         # page follows, one of them with static storage.
-        page = pathlib.Path(OTHER_PAGE).resolve().as_uri()
         made_line, gone_line = CONSTRUCTION + b"\n", DESTRUCTION + b"\n"
         before_key = made_line * 4 + gone_line * 2 + (made_line + gone_line) * 3 + PROMPT
         for language in LANGUAGES:
             with self.subTest(language=language):
-                self.browser.open(f"{page}?lang={language}")
-                self.wait_for_lines(lines(before_key, "936"))
-                known, say = self.known(), self.words()
-                self.wait_for("the pause's call was never marked",
-                              lambda: self.marked("running") == [f"every_form.cpp:{known.pause}"])
-                self.press(ENTER)
-                exited = say("exited", status=0)
-                self.wait_for_lines(lines(before_key + b"\n" + gone_line * 2, "936") + [exited])
-                made, gone, place, wrote = self.story(say, "every_form.cpp", known)
-                visit = "(anonymous namespace)::visit()"
-                temporary = say("siteTemporary", type="Person", place=place(known.at("temporary")))
-                self.assertEqual([text for text, _ in self.steps()], [
-                    *made("everyone", 1, before=say("beforeMain")),
-                    say("start", function="main"),
-                    *made("host", 2), *made("a", 3), *made("b", 4), *gone("b", 5), *gone("a", 6),
-                    *made("the temporary", 7, site=temporary),
-                    *gone("the temporary", 8, how="endExpression"),
-                    say("runs", function=visit) + say("calledFrom", caller="main"),
-                    *made("inside", 9), *gone("inside", 10, function=visit),
-                    say("returnsTo", function=visit, caller="main", wrote=wrote(9, 10)),
-                    *made("*guest", 11, site=say("siteNew", type="Person", place=place(known.at("dynamic")))),
-                    *gone("*guest", 12, end=say("endDelete", place=place(known.end("dynamic")))),
-                    say("pause"),
-                    *gone("host", 14),
-                    say("returnsStatus", function="main", status=0),
-                    *gone("everyone", 15, end=say("endExit"))])
-                self.assertEqual([who for who, _ in self.notes()],
-                                 ["Person::Person()"] * 4 + ["Person::~Person()"] * 2 +
-                                 ["Person::Person()", "Person::~Person()"] * 3 +
-                                 [say("pauseWriter"), "Person::~Person()", "Person::~Person()", None])
-                self.assertEqual(self.objects(), [say("state", object=label, state=say("destroyed")) for label in [
-                    "Person everyone", "Person inside", "Person host", "Person a", "Person b",
-                    say("aTemporary", type="Person"), "Person *guest"]])
+                self.whole_run(OTHER_PAGE, language, before_key)
 
     @needs("viewport")
     def test_phone_width_and_double_zoom(self):

@@ -13,13 +13,20 @@ function(person_web_page_tests page other_page)
     find_program(PERSON_TEST_PYTHON python3)
     # How the page's build reads the program: its table and its sources.
     add_test(NAME web.page_builder
-             COMMAND ${PERSON_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web_page_test.py
-                     ${PROJECT_SOURCE_DIR}/cmake/web-page.py)
-    # The page's model of a run, fed event sequences under Node.js.
+             COMMAND ${PERSON_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/page_builder_test.py
+                     ${PROJECT_SOURCE_DIR}/src/web/page/builder/make_page.py)
+    # Under Node.js: the page's model of a run and its narrator, fed made-up
+    # runs; and each page's whole story of a real run, in each language,
+    # against its reviewed record (tests/stories: the person_stories target
+    # of the web build writes them again).
     find_program(PERSON_NODE NAMES node nodejs)
     if(PERSON_NODE)
-        add_test(NAME web.page_model
-                 COMMAND ${PERSON_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/page_model_test.js)
+        foreach(part IN ITEMS model narrator)
+            add_test(NAME web.page_${part}
+                     COMMAND ${PERSON_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/page_${part}_test.js)
+        endforeach()
+        add_test(NAME web.page_stories
+                 COMMAND ${PERSON_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/page_stories_test.js ${page} ${other_page})
     else()
         person_skip("web.page_model" "Node.js is needed (apt-get install nodejs)")
     endif()

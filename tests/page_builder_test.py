@@ -1,14 +1,16 @@
 """The page builder's reading of the program: the module's table as wabt's
 wasm-objdump lists it (older and newer releases spell an entry differently),
-the linker's names, the page's words in each language, and what the C++ front end says of the sources: each
-function, each object with its place, and the order the language makes and
-ends them in.
+the linker's names, the page's words in each language, and what the C++
+front end says of the sources: each function, each object with its place,
+and the order the language makes and ends them in. Places are found by the
+marks that end a line of a test program (//@name), never typed.
 
-    web_page_test.py BUILDER
+    page_builder_test.py MAKE_PAGE
 """
 import importlib.util
 import json
 import pathlib
+import re
 import shlex
 import sys
 import tempfile
@@ -45,7 +47,7 @@ class PageStrings(unittest.TestCase):
     def test_every_language_names_every_string_with_its_placeholders(self):
         # The page's own table passes; a table that lacks a string, holds an
         # empty one or another placeholder fails the build.
-        with open(ROOT / "src" / "web" / "page-strings.json", encoding="utf-8") as f:
+        with open(ROOT / "src" / "web" / "page" / "story" / "words.json", encoding="utf-8") as f:
             shipped = json.load(f)
         self.assertEqual(json.loads(BUILDER.page_strings(f.name)), shipped)
         for tables, fault in (
@@ -72,6 +74,15 @@ namespace console { void pause(); }
 MEMBERS = '#include "person.h"\nPerson::Person() {}\nPerson::~Person() {}\n'
 
 
+def marks(path):
+    """The marks that end lines of the source at `path`: {name: line}."""
+    found = {}
+    for number, line in enumerate(pathlib.Path(path).read_text(encoding="utf-8").split("\n"), 1):
+        for name in re.findall(r"//@([\w-]+)", line):
+            found[name] = number
+    return found
+
+
 class Program(unittest.TestCase):
     """Each row: a main, and the objects and events the front end finds in
     it, each event as "made NAME" or "ended NAME how line"."""
@@ -79,7 +90,7 @@ class Program(unittest.TestCase):
     def program(self, main=None):
         """What the builder says of `main`, a C++ text with a small stand-in
         class, or, without one, of tests/every_form.cpp with the program's
-        own class."""
+        own class; and the marks of the main it read."""
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         if main is None:
             sources = [ROOT / "tests" / "every_form.cpp", ROOT / "src" / "person.h", ROOT / "src" / "person.cpp"]
@@ -100,11 +111,11 @@ class Program(unittest.TestCase):
             for source in (sources[0], sources[2])] + [
             {"directory": str(folder), "file": str(sources[0]), "command": shlex.join(
                 ["c++", "-DNOT_THIS_ONE", "-o", "CMakeFiles/other.dir/main.cpp.o", "-c", str(sources[0])])}]))
-        program = BUILDER.page_program.Program(
+        program = BUILDER.describe.Program(
             [str(source) for source in sources],
-            BUILDER.page_program.commands_for(str(commands), "lesson_traced"))
+            BUILDER.describe.commands_for(str(commands), "lesson_traced"))
         return program.data({"main": 1, "Person::Person()": 2, "Person::~Person()": 3,
-                             "(anonymous namespace)::visit()": 4})
+                             "(anonymous namespace)::visit()": 4}), marks(sources[0])
 
     def story(self, data, function="main"):
         names = [o["name"] or o["storage"] for o in data["objects"]]
@@ -117,33 +128,44 @@ class Program(unittest.TestCase):
         return said
 
     def test_every_form(self):
-        data = self.program()
+        data, at = self.program()
         visit = "(anonymous namespace)::visit()"
         self.assertEqual(self.story(data), [
-            "made host", "made a", "made b", "ended b scope 26", "ended a scope 26",
-            "made temporary", "ended temporary expression 27", "made dynamic",
-            "ended dynamic delete 30", "ended host scope 33"])
-        self.assertEqual(self.story(data, visit), ["made inside", "ended inside scope 16"])
+            "made host", "made a", "made b", f"ended b scope {at['block-end']}",
+            f"ended a scope {at['block-end']}", "made temporary", f"ended temporary expression {at['temporary']}",
+            "made dynamic", f"ended dynamic delete {at['delete']}", f"ended host scope {at['main-end']}"])
+        self.assertEqual(self.story(data, visit), ["made inside", f"ended inside scope {at['visit-end']}"])
         self.assertEqual(data["statics"], [0])
         self.assertEqual([(o["name"], o["storage"], o["owner"], o["at"]) for o in data["objects"]], [
-            ("everyone", "static", None, [0, 11]), ("inside", "automatic", visit, [0, 15]),
-            ("host", "automatic", "main", [0, 23]), ("a", "automatic", "main", [0, 25]),
-            ("b", "automatic", "main", [0, 25]), (None, "temporary", "main", [0, 27]),
-            (None, "dynamic", "main", [0, 29])])
+            ("everyone", "static", None, [0, at["everyone"]]), ("inside", "automatic", visit, [0, at["inside"]]),
+            ("host", "automatic", "main", [0, at["host"]]), ("a", "automatic", "main", [0, at["a-b"]]),
+            ("b", "automatic", "main", [0, at["a-b"]]), (None, "temporary", "main", [0, at["temporary"]]),
+            (None, "dynamic", "main", [0, at["new"]])])
         self.assertEqual(data["objects"][-1]["pointer"], "guest")
-        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, 31]])
+        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, at["pause"]]])
         self.assertEqual(data["functions"], {"1": "main", "2": "Person::Person()",
                                              "3": "Person::~Person()", "4": visit})
-        self.assertEqual({name: (d["kind"], d["file"], d["line"], d["end"])
-                          for name, d in data["definitions"].items()}, {
-            "main": ("function", 0, 20, 33), visit: ("function", 0, 13, 16),
-            "Person::Person()": ("constructor", 2, 44, 47), "Person::~Person()": ("destructor", 2, 49, 52)})
+        definitions = data["definitions"]
+        self.assertEqual({name: (d["kind"], d["file"]) for name, d in definitions.items()}, {
+            "main": ("function", 0), visit: ("function", 0),
+            "Person::Person()": ("constructor", 2), "Person::~Person()": ("destructor", 2)})
+        self.assertEqual([(definitions[name]["line"], definitions[name]["end"]) for name in ("main", visit)],
+                         [(at["main"], at["main-end"]), (at["visit"], at["visit-end"])])
+        # The class's members, which carry no marks: each spans its own
+        # definition, from its name to its closing brace.
+        members = (ROOT / "src" / "person.cpp").read_text(encoding="utf-8").split("\n")
+        for name in ("Person::Person()", "Person::~Person()"):
+            with self.subTest(name):
+                at_member = definitions[name]
+                self.assertIn(name, members[at_member["line"] - 1])
+                self.assertEqual(members[at_member["end"] - 1], "}")
 
     def test_the_pause_is_the_platforms_alone(self):
-        data = self.program("int main()\n{\n    pause();\n    console::pause();\n}\n")
-        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, 5]])
+        data, at = self.program("int main()\n{\n    pause();\n    console::pause(); //@pause\n}\n")
+        self.assertEqual(data["definitions"]["main"]["pauses"], [[0, at["pause"]]])
 
     def test_the_order_as_far_as_the_text_tells_it(self):
+        # {end} is main's closing brace; {name} the line marked //@name.
         for main, known in (
                 ("Person first;\nfor (int i = 0; i < 2; ++i) {\n    Person looped;\n}\nPerson last;",
                  ["made first"]),
@@ -153,24 +175,24 @@ class Program(unittest.TestCase):
                 ("Person* kept = new Person;\nPerson* other = kept;\ndelete other;",
                  ["made dynamic"]),
                 ("for (int i = 0; i < 2; ++i) {\n}\nstatic Person once;\nPerson each;",
-                 ["made once", "made each", "ended each scope 8"]),
+                 ["made once", "made each", "ended each scope {end}"]),
                 # A reference bound to a temporary keeps it to the end of its scope.
-                ("Person&& kept = Person();\nconst Person& also = Person{};\nPerson{};",
-                 ["made kept", "made also", "made temporary", "ended temporary expression 6",
-                  "ended also scope 7", "ended kept scope 7"])):
+                ("Person&& kept = Person();\nconst Person& also = Person{};\nPerson{}; //@temporary",
+                 ["made kept", "made also", "made temporary", "ended temporary expression {temporary}",
+                  "ended also scope {end}", "ended kept scope {end}"])):
             with self.subTest(main):
                 body = textwrap.indent(main, "    ")
-                data = self.program(f"int main(int argc, char**)\n{{\n{body}\n}}\n")
-                self.assertEqual(self.story(data), known)
+                data, at = self.program(f"int main(int argc, char**)\n{{\n{body}\n}} //@end\n")
+                self.assertEqual(self.story(data), [event.format(**at) for event in known])
 
     def test_a_source_the_compiler_cannot_read_is_said_so(self):
-        with self.assertRaisesRegex(BUILDER.page_program.NotUnderstood, "main.cpp"):
+        with self.assertRaisesRegex(BUILDER.describe.NotUnderstood, "main.cpp"):
             self.program("int main() { Person p(1); }\n")
 
 
 if __name__ == "__main__":
-    ROOT = pathlib.Path(sys.argv[1]).resolve().parent.parent
-    found = importlib.util.spec_from_file_location("web_page", sys.argv.pop(1))
+    ROOT = pathlib.Path(__file__).resolve().parent.parent
+    found = importlib.util.spec_from_file_location("make_page", sys.argv.pop(1))
     BUILDER = importlib.util.module_from_spec(found)
     found.loader.exec_module(BUILDER)
     unittest.main()

@@ -1,0 +1,121 @@
+// The page's narrator in every language, without a browser: a made-up run
+// that meets every kind of step (made_up_programs.js's EVERY) must be told
+// with every sentence of the tables, each a whole sentence, typeset as its
+// language has it; the tables' other words too. The project's own programs'
+// whole stories are checked against their records by page_stories_test.js.
+//
+//   node --test tests/page_narrator_test.js
+"use strict";
+const { test } = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const { faults, FULL_STOP } = require("./typography.js");
+const { CTOR, DTOR, EVERY } = require("./made_up_programs.js");
+
+const WEB = path.join(__dirname, "..", "src", "web", "page");
+const { createRun } = require(path.join(WEB, "run", "model.js"));
+const { createNarrator } = require(path.join(WEB, "story", "narrator.js"));
+const WORDS = JSON.parse(fs.readFileSync(path.join(WEB, "story", "words.json"), "utf8"));
+
+// The words the view says itself, never the narrator's stories.
+const VIEW_WORDS = ["languageName", "title", "intro", "language", "codePage", "cp936", "cp437", "cp1252",
+                    "runAgain", "step", "next", "stepHelp", "console", "objects", "steps", "source", "bytes",
+                    "about", "fontNotice", "exited", "stopped", "cannotStart", "noWebAssembly"];
+
+const MADE = [...Buffer.from("50 65 72 73 6f 6e b5 c4 c4 ac c8 cf b9 b9 d4 ec ba af ca fd b5 f7 d3 c3 0a"
+                             .replace(/ /g, ""), "hex")];
+const GONE = [...Buffer.from("50 65 72 73 6f 6e b5 c4 ce f6 b9 b9 ba af ca fd b5 f7 d3 c3 0a".replace(/ /g, ""),
+                             "hex")];
+const enter = (name) => ["enter", name], exit = (name) => ["exit", name];
+const made = () => [enter(CTOR), ["write", MADE], exit(CTOR)];
+const ended = () => [enter(DTOR), ["write", GONE], exit(DTOR)];
+const bare = (name) => [enter(name), exit(name)];
+// EVERY's run, each event with the kinds of step it brings.
+const EVENTS = [
+  ...bare("helper()"),                      // a function before main, which writes nothing
+  ...made(),                                // everyone, with static storage
+  ...bare(CTOR),                            // an object made before main that no source names
+  enter("main"),
+  ...made(),                                // host, named
+  ...made(), ...ended(),                    // a temporary, to the end of its full-expression
+  ...made(), ...ended(),                    // *guest, to its delete
+  ...made(),                                // an object new makes, kept by no pointer
+  enter("visit()"), ["write", [0x41, 0x0a]], ...made(), ...ended(), exit("visit()"),
+  ...bare("helper()"),                      // a call that writes nothing
+  ["pause"], ["write", [0x50, 0x0a]],
+  ...bare(CTOR), ...bare(DTOR),             // past the loop: made and ended unnamed
+  exit("main"), ["returned", 0],
+  enter("helper()"), ["write", [0x42, 0x0a]], exit("helper()"),
+  ...ended(),                               // everyone, as the program terminates
+  ...bare(CTOR), ...bare(DTOR)              // after main, unnamed
+];
+
+// Everything the narrator says of EVERY's run in `table`: the story at each
+// event, and the notes beside the console's lines.
+function told(table, language) {
+  const narrator = createNarrator(table, language, EVERY.program);
+  const run = createRun(EVERY.program), said = [];
+  const tell = () => {
+    const story = narrator.tell(run);
+    said.push({ sentences: story.steps, heading: story.heading, now: story.now,
+                labels: story.objects.map((object) => object.text) });
+  };
+  tell();
+  for (const [what, argument] of EVENTS) {
+    if (what === "write") run.write(Uint8Array.from(argument));
+    else if (what === "returned") run.returned(argument);
+    else run[what](argument);
+    tell();
+  }
+  const notes = run.lines().map((line) => narrator.note(line, run.bytes())).filter(Boolean)
+    .flatMap((note) => [note.who, note.meaning]).filter(Boolean);
+  return { said, notes };
+}
+
+test("a run that meets every kind of step is told with every sentence of the tables", () => {
+  // A table whose every text is its own name, with its placeholders: what
+  // the narrator says shows which texts it used.
+  const probe = {};
+  for (const [name, text] of Object.entries(WORDS.en)) {
+    probe[name] = `<${name}>` + (text.match(/\{\w+\}/g) || []).join("");
+  }
+  const { said, notes } = told(probe, "en");
+  const used = new Set();
+  for (const text of [...said.flatMap((s) => [...s.sentences, s.heading, ...s.labels]), ...notes]) {
+    for (const [, name] of text.matchAll(/<(\w+)>/g)) used.add(name);
+  }
+  const unused = Object.keys(WORDS.en).filter((name) => !used.has(name) && !VIEW_WORDS.includes(name));
+  assert.deepStrictEqual(unused, [], "texts the narrator never used");
+});
+
+for (const language of Object.keys(WORDS)) {
+  test(`${language}: every sentence whole, typeset as the language has it, every name filled in`, () => {
+    const { said, notes } = told(WORDS[language], language);
+    for (const story of said) {
+      for (const sentence of story.sentences) {
+        assert.ok(sentence.endsWith(FULL_STOP[language]), `"${sentence}" does not end with ${FULL_STOP[language]}`);
+      }
+      for (const text of [...story.sentences, story.heading, ...story.labels]) {
+        assert.doesNotMatch(text, /undefined|null|NaN|[{}]/, text);
+        assert.deepStrictEqual(faults(text, language), [], text);
+      }
+    }
+    for (const text of notes) assert.deepStrictEqual(faults(text, language), [], text);
+  });
+
+  test(`${language}: the view's own words typeset as the language has it`, () => {
+    const narrator = createNarrator(WORDS[language], language, EVERY.program);
+    const values = { status: 0, what: "RuntimeError: unreachable", error: "TypeError: failed" };
+    for (const name of VIEW_WORDS) assert.deepStrictEqual(faults(narrator.say(name, values), language), [], name);
+  });
+}
+
+test("English names an unnamed object without a broken join", () => {
+  // "a Person made in main" can take no possessive, and starts no sentence
+  // (it would need its capital).
+  for (const [name, text] of Object.entries(WORDS.en)) {
+    assert.doesNotMatch(text, /\{object\}['\u2019]s/, name);
+    if (text.endsWith(".")) assert.doesNotMatch(text, /^\{(object|type|place|lines)\}/, name);
+  }
+});

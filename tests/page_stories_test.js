@@ -1,0 +1,164 @@
+// The page's whole story of one run, in each of its languages, against the
+// reviewed record of it (tests/stories/<page>.<language>.json): every stop as
+// the page tells it when it comes (its heading, words, marked places and the
+// objects' states), the list of stops and the objects at the end, and the
+// console's lines with the notes beside them.
+//
+// The run is real: the page's own module (its WebAssembly and the JavaScript
+// that loads it, taken from the page) runs under Node.js with the page's
+// hooks, and the program's description is the page's own, as the builder
+// wrote it. The model and the narrator are the sources'. The pause's key
+// comes at once.
+//
+//   node tests/page_stories_test.js PAGE...            checks each page's records
+//   node tests/page_stories_test.js --update PAGE...   writes them again
+"use strict";
+const { test } = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const vm = require("node:vm");
+const zlib = require("node:zlib");
+const { faults, FULL_STOP } = require("./typography.js");
+
+const WEB = path.join(__dirname, "..", "src", "web", "page");
+const { createRun } = require(path.join(WEB, "run", "model.js"));
+const { createNarrator } = require(path.join(WEB, "story", "narrator.js"));
+const WORDS = JSON.parse(fs.readFileSync(path.join(WEB, "story", "words.json"), "utf8"));
+const RECORDS = path.join(__dirname, "stories");
+
+// What the page holds: its module, the code that loads it and the
+// program's description.
+function pageParts(file) {
+  const html = fs.readFileSync(file, "utf8");
+  const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
+  const byId = (id) => scripts.find(([, attributes]) => attributes.includes(`id="${id}"`))[2];
+  const glue = scripts.find(([, , text]) => /\bcreatePerson\b/.test(text) && !/personProgram/.test(text))[2];
+  return { wasm: zlib.gunzipSync(Buffer.from(byId("wasm"), "base64")), glue,
+           program: JSON.parse(byId("program-source")) };
+}
+
+// One run of the page's module, told to the model as the page tells it;
+// `told` hears of each new stop. Settles with the model and main's status.
+function run(parts, told) {
+  const context = vm.createContext({ WebAssembly, console, setTimeout, clearTimeout, performance,
+                                     TextDecoder, TextEncoder });
+  vm.runInContext(parts.glue, context);
+  const module = new WebAssembly.Module(parts.wasm);
+  const model = createRun(parts.program);
+  let stops = 0, beforeKey = null;
+  const heard = () => {
+    while (stops < model.stops().length) told(model, ++stops);
+  };
+  const hooks = {
+    noInitialRun: true,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      return {};
+    },
+    writeBytes(fd, bytes) {
+      model.write(bytes);
+      return bytes.length;
+    },
+    prepareForKey() {
+      model.pause();
+      heard();
+    },
+    waitForKey() {
+      beforeKey = stops;
+      return Promise.resolve();
+    },
+    onTrace(entering, index) {
+      const name = parts.program.functions[index];
+      if (name) {
+        if (entering) model.enter(name); else model.exit(name);
+        heard();
+      }
+      return false;
+    },
+    onStop: () => Promise.resolve(),
+    onAbort(what) { throw new Error(`the program stopped: ${what}`); }
+  };
+  return context.createPerson(hooks).then((instance) =>
+    instance.ccall("main", "number", [], [], { async: true }).then((status) => {
+      model.returned(status);
+      heard();
+      try {
+        instance._exit(status);
+      } catch (error) {
+        if (!error || error.name !== "ExitStatus") throw error;
+      }
+      heard();
+      return { model, status, beforeKey };
+    }));
+}
+
+// Places as a reader writes them: file:line, or file:first-last.
+const placesOf = (places, program) => places.map(([file, first, last]) =>
+  `${program.files[file].name}:${first}${last > first ? `-${last}` : ""}`);
+
+// The whole story of a run in one language, as the record holds it.
+async function story(parts, language) {
+  const narrator = createNarrator(WORDS[language], language, parts.program);
+  const stops = [];
+  const { model, status, beforeKey } = await run(parts, (model) => {
+    const told = narrator.tell(model);
+    stops.push({ heading: told.heading, text: told.now, places: placesOf(told.places, parts.program),
+                 objects: told.objects.map((object) => object.text) });
+  });
+  const told = narrator.tell(model), bytes = model.bytes(), gbk = new TextDecoder("gbk");
+  const lines = model.lines().map((line) => {
+    const note = narrator.note(line, bytes);
+    return Object.assign({ text: gbk.decode(bytes.subarray(line.start, line.end)) },
+                         note && { who: note.who, meaning: note.meaning });
+  });
+  lines.push({ text: narrator.say("exited", { status }) });
+  return { language, stopsBeforeKey: beforeKey, stops, steps: told.steps,
+           objects: told.objects.map((object) => object.text), console: lines };
+}
+
+// JSON a reader can diff: each stop, step, object and line on a line of its own.
+function recordText(record) {
+  const fields = Object.entries(record).map(([key, value]) => Array.isArray(value) ?
+    `  ${JSON.stringify(key)}: [\n${value.map((item) => `    ${JSON.stringify(item)}`).join(",\n")}\n  ]` :
+    `  ${JSON.stringify(key)}: ${JSON.stringify(value)}`);
+  return `{\n${fields.join(",\n")}\n}\n`;
+}
+
+// Every text of a story that a reader reads as a sentence or a label.
+function texts(record) {
+  return [...record.stops.flatMap((stop) => [stop.heading, stop.text, ...stop.objects]),
+          ...record.steps, ...record.objects,
+          ...record.console.flatMap((line) => [line.who, line.meaning]).filter(Boolean),
+          record.console[record.console.length - 1].text];
+}
+
+const update = process.argv.includes("--update");
+const pages = process.argv.slice(2).filter((argument) => argument !== "--update");
+if (!pages.length) {
+  console.error("usage: page_stories_test.js [--update] PAGE...");
+  process.exit(2);
+}
+for (const page of pages) {
+  const parts = pageParts(page), name = path.basename(page, ".html");
+  for (const language of Object.keys(WORDS)) {
+    const file = path.join(RECORDS, `${name}.${language}.json`);
+    test(`${name} in ${language}: the whole story as its record has it`, async () => {
+      const told = await story(parts, language);
+      if (update) {
+        fs.mkdirSync(RECORDS, { recursive: true });
+        fs.writeFileSync(file, recordText(told));
+      }
+      assert.ok(fs.existsSync(file), `no record ${file}: node ${path.relative(process.cwd(), __filename)} --update`);
+      assert.deepStrictEqual(told, JSON.parse(fs.readFileSync(file, "utf8")));
+      assert.strictEqual(recordText(told), fs.readFileSync(file, "utf8"), "the record is not laid out as written");
+    });
+    test(`${name} in ${language}: every stop a whole sentence, typeset as the language has it`, async () => {
+      const record = JSON.parse(fs.readFileSync(file, "utf8"));
+      for (const text of [...record.stops.map((stop) => stop.text), ...record.steps]) {
+        assert.ok(text.endsWith(FULL_STOP[language]), `"${text}" does not end with ${FULL_STOP[language]}`);
+      }
+      for (const text of texts(record)) assert.deepStrictEqual(faults(text, language), [], text);
+    });
+  }
+}
