@@ -8,17 +8,9 @@
 #include <wasi/api.h>
 
 // In a web page, or under Node.js, the program has no terminal of its own:
-// whoever starts it lends it one through two functions on its Module object.
-//
-//   Module.writeBytes(fd, bytes): writes the bytes (a Uint8Array view of the
-//       program's memory, valid only during the call) and returns how many
-//       were taken, or a negative number if none could be;
-//   Module.waitForKey(): a promise that settles once a key was pressed, or
-//       once redirected input gave a byte, ended or failed;
-//   Module.prepareForKey() (optional): called before the prompt goes out, so
-//       that a terminal is in single-key mode by the time the prompt shows.
-//
-// The page shows the bytes in its console and settles the promise on a key
+// whoever starts it lends it one through hooks on its Module object,
+// writeBytes, waitForKey and prepareForKey (doc/web.md, "The Module hooks").
+// The page shows the bytes in its console and settles the wait on a key
 // press; the Node.js launcher writes them to the process's own descriptors
 // and reads its standard input.
 

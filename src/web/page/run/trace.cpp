@@ -4,11 +4,8 @@
 // inlined what it inlines calls these two on entry and on exit, with its own
 // address. The page learns from that address (a WebAssembly table index; the
 // build names the index from the linker's symbol map) which of the program's
-// functions runs, and may stop the program there:
-//
-//   Module.onTrace(entering, function): told of each entry (1) and exit (0);
-//       returns true to stop the program there;
-//   Module.onStop(): a promise that settles when the program may go on.
+// functions runs, and may stop the program there, through the hooks onTrace
+// and onStop (doc/web.md, "The Module hooks").
 //
 // Nothing here is itself instrumented, or it would trace itself.
 
