@@ -86,6 +86,14 @@ const ROWS = [
     objects: ["person: not yet made"]
   },
   {
+    name: "an object the page could not name, alive after main returned, ends with the statics, in reverse order",
+    program: TWICE,
+    events: [...made(), enter("main"), ...made(), exit("main"), ...ended(), ...ended()],
+    steps: [`construct ${CTOR} unknown from null 1`, "start main @main", `construct ${CTOR} unknown from main 2`,
+            "return main null", `destroy ${DTOR} unknown from main exit 3`, `destroy ${DTOR} unknown from null exit 4`],
+    objects: ["once: not yet made", "each: not yet made", "?: destroyed", "?: destroyed"]
+  },
+  {
     name: "a destructor with nothing left to end ends an object the page could not name",
     program: SHIPPED,
     events: [enter("main"), enter(DTOR), exit(DTOR), exit("main")],

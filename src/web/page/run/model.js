@@ -50,7 +50,9 @@
                listed: named.indexOf(index) >= 0 };
     });
     var made = {};       // the object sites made at least once
-    var order = [];      // objects with static storage, in the order they were made
+    // Objects that may have static storage (known to, or not known not to),
+    // in the order they were made.
+    var order = [];
     var staticsMade = 0;
     var steps = [], stops = [], calls = [], writers = [];
     var bytes = new Uint8Array(0);
@@ -99,7 +101,7 @@
         objects.push(object);
       }
       if (site !== null) made[site] = true;
-      if (object.storage === "static") order.push(object);
+      if (object.storage === "static" || object.storage === null) order.push(object);
       return objects.indexOf(object);
     }
 
@@ -148,7 +150,9 @@
         found = mine.length ? mine[mine.length - 1] : -1;
       } else if (phase === "after") {
         // Exit processing ends objects with static storage in the reverse of
-        // the order they were made in.
+        // the order they were made in. One the page could not name that is
+        // still alive after main returned is one of them (a static in a
+        // branch, say): automatic ones ended with their scope.
         for (var i = order.length - 1; i >= 0 && found < 0; i--) {
           if (order[i].state === "alive") found = objects.indexOf(order[i]);
         }
