@@ -1,6 +1,8 @@
 // The program under Node.js (`node person.js`): the host side of the web
-// platform layer, on the process's own descriptors. Bytes go out exactly as
-// the program wrote them; the pause reads input as the Linux program does.
+// platform layer, on the process's own descriptors, through the Module hooks
+// writeBytes, prepareForKey and waitForKey (doc/web.md, "The Module hooks").
+// Bytes go out exactly as the program wrote them; the pause reads input as
+// the Linux program does.
 // Nothing here reports an error: a failed write is the program's to ignore.
 var fs = require('fs');
 var tty = require('tty');
