@@ -69,11 +69,7 @@ function run(parts, told) {
       return Promise.resolve();
     },
     onTrace(entering, index) {
-      const name = parts.program.functions[index];
-      if (name) {
-        if (entering) model.enter(name); else model.exit(name);
-        heard();
-      }
+      if (model.trace(entering, index)) heard();
       return false;
     },
     onStop: () => Promise.resolve(),

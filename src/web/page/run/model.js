@@ -239,6 +239,16 @@
       return stop(steps.length - 1, false);
     }
 
+    // What the trace hook tells: an entry to (`entering`) or exit from the
+    // function at table index `index`. False for a function that is not
+    // one of the program's own.
+    function trace(entering, index) {
+      var name = program.functions && program.functions[index];
+      if (!name) return false;
+      if (entering) enter(name); else exit(name);
+      return true;
+    }
+
     function write(chunk) {
       var joined = new Uint8Array(bytes.length + chunk.length);
       joined.set(bytes);
@@ -277,7 +287,7 @@
     }
 
     return {
-      enter: enter, exit: exit, pause: pause, write: write, returned: returned,
+      enter: enter, exit: exit, trace: trace, pause: pause, write: write, returned: returned,
       writerAt: writerAt, lines: lines,
       steps: function () { return steps; },
       stops: function () { return stops; },
