@@ -118,6 +118,16 @@ def unwrapped(cursor):
     return cursor
 
 
+def role(cursor):
+    """Which special member a constructor or destructor is."""
+    if cursor.kind == K.DESTRUCTOR:
+        return "destructor"
+    if cursor.kind != K.CONSTRUCTOR:
+        return None
+    return "default" if cursor.is_default_constructor() else "copy" if cursor.is_copy_constructor() \
+        else "move" if cursor.is_move_constructor() else "other"
+
+
 def descendants(cursor):
     for child in cursor.get_children():
         yield child
@@ -133,6 +143,8 @@ class Program:
         self.objects = []
         self.statics = {}       # file index: [object index, ...] in order
         self.pointers = {}      # a pointer variable's USR: the object `new` made for it
+        self.classes = {}       # by USR: the class definitions the shown sources hold
+        self.parts = {}         # by USR: a followed class's followed bases and members
         index = cindex.Index.create()
         units = []
         for path in self.shown:
@@ -148,6 +160,7 @@ class Program:
         for unit in units:
             self.collect(unit.cursor)
         self.followed = {d["class"] for d in self.definitions.values() if d["class"]}
+        self.follow_holders()
         for unit in units:
             self.collect_statics(unit.cursor)
         for definition in sorted(self.definitions.values(), key=lambda d: (d["file"], d["line"])):
@@ -168,6 +181,9 @@ class Program:
         """Every function the shown sources define, templates aside."""
         for child in cursor.get_children():
             if child.kind in (K.NAMESPACE, K.CLASS_DECL, K.STRUCT_DECL, K.LINKAGE_SPEC):
+                if child.kind != K.NAMESPACE and child.is_definition() and \
+                        self.file_of(child) is not None and not in_template(child):
+                    self.classes.setdefault(child.get_usr(), child)
                 self.collect(child)
             elif (child.kind in FUNCTION_KINDS and child.is_definition()
                   and self.file_of(child) is not None and not in_template(child)
@@ -182,7 +198,65 @@ class Program:
                     "class": child.semantic_parent.get_usr() if kind != "function" else None,
                     "type": child.semantic_parent.spelling if kind != "function" else None,
                     "file": self.file_of(child), "line": child.extent.start.line,
-                    "end": child.extent.end.line}
+                    "end": child.extent.end.line, "role": role(child)}
+
+    def follow_holders(self):
+        """Classes that hold a followed object as a base, a member or a
+        member array's elements are followed too: their constructors and
+        destructors make and end those parts. Those the class does not
+        declare itself are the compiler's, which it defines where they are
+        used; they are described here, since the source has no text of
+        them."""
+        changed = True
+        while changed:
+            changed = False
+            for usr, cursor in self.classes.items():
+                parts = self.parts_of(cursor)
+                if parts and usr not in self.followed:
+                    self.followed.add(usr)
+                    changed = True
+        for usr in self.followed:
+            cursor = self.classes.get(usr)
+            if cursor is None:
+                continue
+            self.parts[usr] = self.parts_of(cursor)
+            declared = {role(c) for c in cursor.get_children()
+                        if c.kind in (K.CONSTRUCTOR, K.DESTRUCTOR)}
+            name = qualified(cursor)
+            for kind, special, signature in (
+                    ("constructor", "default", "()"), ("constructor", "copy", f"({name} const&)"),
+                    ("constructor", "move", f"({name}&&)"), ("destructor", "destructor", "()")):
+                if special in declared or (special == "default" and any(
+                        c.kind == K.CONSTRUCTOR for c in cursor.get_children())):
+                    continue
+                linked = f"{name}::{'~' if kind == 'destructor' else ''}{cursor.spelling}{signature}"
+                self.definitions[f"implicit {linked}"] = {
+                    "cursor": None, "mangled": None, "linked": linked, "name": linked, "kind": kind,
+                    "class": usr, "type": cursor.spelling, "file": self.file_of(cursor),
+                    "line": cursor.extent.start.line, "end": cursor.extent.end.line,
+                    "role": "implicit"}
+
+    def parts_of(self, cursor):
+        """A class's followed bases, then its followed members, in the order
+        they are constructed: {kind ("base" or "member"), name, type, count
+        (a member array's elements), at}."""
+        parts = []
+        for child in cursor.get_children():
+            if child.kind == K.CXX_BASE_SPECIFIER:
+                followed, type_name = self.followed_class(child.type)
+                if followed:
+                    parts.append({"kind": "base", "name": type_name, "type": type_name,
+                                  "at": self.place(child)})
+        for child in cursor.get_children():
+            if child.kind == K.FIELD_DECL:
+                type_, count = child.type.get_canonical(), None
+                if type_.kind == cindex.TypeKind.CONSTANTARRAY:
+                    type_, count = type_.element_type.get_canonical(), type_.element_count
+                followed, type_name = self.followed_class(type_)
+                if followed and type_.kind == cindex.TypeKind.RECORD:
+                    parts.append({"kind": "member", "name": child.spelling, "type": type_name,
+                                  "count": count, "at": self.place(child)})
+        return parts
 
     def followed_class(self, type_):
         declaration = type_.get_canonical().get_declaration()
@@ -215,20 +289,23 @@ class Program:
         module's table holds (`tables`: the linker's name of each function
         to its table index)."""
         definitions, functions = {}, {}
-        linked = demangled([d["mangled"] for d in self.definitions.values()])
+        linked = demangled([d["mangled"] for d in self.definitions.values() if d["mangled"]])
         for definition in self.definitions.values():
-            table = tables.get(linked[definition["mangled"]])
+            table = tables.get(definition.get("linked") or linked[definition["mangled"]])
             if table is None:
                 continue
             functions[str(table)] = definition["name"]
             definitions[definition["name"]] = {
                 key: definition[key] for key in
-                ("kind", "type", "file", "line", "end", "events", "pauses")}
+                ("kind", "type", "file", "line", "end", "events", "pauses", "role")}
         # The order objects with static storage are made in is known within
         # one file; between files the language leaves it open.
         statics = list(self.statics.values())
-        return {"functions": functions, "definitions": definitions, "objects": self.objects,
-                "statics": statics[0] if len(statics) == 1 else []}
+        classes = {self.classes[usr].spelling: {"parts": parts}
+                   for usr, parts in self.parts.items() if parts}
+        objects = [{key: value for key, value in o.items() if key != "usr"} for o in self.objects]
+        return {"functions": functions, "definitions": definitions, "objects": objects,
+                "statics": statics[0] if len(statics) == 1 else [], "classes": classes}
 
 
 class Events:
@@ -238,25 +315,42 @@ class Events:
     def __init__(self, program, definition):
         self.program, self.definition = program, definition
         self.events, self.complete = [], True
-        self.body = next((c for c in definition["cursor"].get_children()
-                          if c.kind == K.COMPOUND_STMT), None)
+        cursor = definition["cursor"]
+        self.body = None if cursor is None else next(
+            (c for c in cursor.get_children() if c.kind == K.COMPOUND_STMT), None)
+        # What an expression's object is, where it is not a temporary: by
+        # the expression's hash, (storage, name, owner) for a parameter,
+        # ("variable", index) for the variable it initialises, ("result",)
+        # for the object a function returns.
+        self.roles = {}
 
     def result(self):
+        definition, kind = self.definition, self.definition["kind"]
+        parts = self.program.parts.get(definition["class"], []) if kind != "function" else []
+        # A constructor makes its bases, then its members, before its body
+        # runs; a destructor ends them after its body, in the reverse order.
+        if kind == "constructor":
+            for part, element in each_element(parts):
+                self.events.append(dict({"made": None, "part": part}, **element))
         if self.body is not None:
             self.block(self.body, outermost=True)
+        if kind == "destructor":
+            at = [definition["file"], definition["end"]]
+            for part, element in reversed(list(each_element(parts))):
+                self.ended(None, "part", at, dict({"part": part}, **element))
         return {"events": self.events, "complete": self.complete,
                 "pauses": self.program.pause_calls(self.body) if self.body is not None else []}
 
     def lose(self):
         self.complete = False
 
-    def made(self, index):
+    def made(self, index, **more):
         if self.complete:
-            self.events.append({"made": index})
+            self.events.append(dict({"made": index}, **more))
 
-    def ended(self, index, how, place):
+    def ended(self, index, how, place, more=None):
         if self.complete:
-            self.events.append({"ended": index, "how": how, "at": place})
+            self.events.append(dict({"ended": index, "how": how, "at": place}, **(more or {})))
 
     def block(self, compound, outermost=False):
         declared = []
@@ -264,8 +358,8 @@ class Events:
         for at, child in enumerate(children):
             self.statement(child, declared, outermost and at == len(children) - 1)
         close = self.program.place(compound, at_end=True)
-        for index in reversed(declared):
-            self.ended(index, "scope", close)
+        for index, more in reversed(declared):
+            self.ended(index, "scope", close, more)
 
     def statement(self, node, declared, last=False):
         kind = node.kind
@@ -277,7 +371,7 @@ class Events:
                     self.variable(variable, declared)
         elif kind == K.RETURN_STMT:
             for child in node.get_children():
-                self.full_expression(child)
+                self.returned(child, declared)
             if not last:
                 self.lose()
         elif kind in BRANCHES or kind in LEAVES:
@@ -294,12 +388,34 @@ class Events:
             for child in node.get_children():
                 self.statement(child, declared)
 
+    def returned(self, expression, declared):
+        """A return statement's expression. A function returning a followed
+        object by value makes it where its caller wants it (C++17: a
+        prvalue is no temporary); a local variable returned by name may be
+        made there from the start (an elision the compiler may make, not one
+        the language guarantees), or be moved or copied there as the
+        function returns and then end with its scope."""
+        node = unwrapped(expression)
+        if node is not None and self.construction(node):
+            arguments = [unwrapped(c) for c in node.get_children() if c.kind.is_expression()]
+            local = arguments[0] if len(arguments) == 1 else None
+            if local is not None and local.kind == K.DECL_REF_EXPR and local.referenced is not None:
+                site = next((index for index, more in declared
+                             if self.program.objects[index].get("usr") == local.referenced.get_usr()),
+                            None)
+                if site is not None:
+                    self.program.objects[site]["returned"] = True
+                    self.made(None, result=True, maybe=site, at=self.program.place(node))
+                    return
+            self.roles[node.hash] = ("result",)
+        self.full_expression(expression)
+
     def eventful(self, node):
         """Whether `node` makes or ends an object the page follows, or leaves
         its enclosing statement early."""
         for child in descendants(node):
-            if child.kind in LEAVES or self.construction(child) or child.kind in (
-                    K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR):
+            if child.kind in LEAVES or self.construction(child) or self.call_result(child) or \
+                    child.kind in (K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR):
                 return True
         return False
 
@@ -312,11 +428,53 @@ class Events:
                 return owner.spelling
         return None
 
+    def call_result(self, node):
+        """The followed class's name if `node` calls a function that returns
+        one of its objects by value: that function makes it."""
+        if node.kind == K.CALL_EXPR and node.referenced is not None and \
+                node.referenced.kind in (K.FUNCTION_DECL, K.CXX_METHOD):
+            type_ = node.referenced.result_type.get_canonical()
+            followed, type_name = self.program.followed_class(type_)
+            if followed and type_.kind == cindex.TypeKind.RECORD:
+                return type_name
+        return None
+
+    def callee(self, node):
+        definition = self.program.definitions.get(node.referenced.get_usr())
+        return definition["name"] if definition else qualified(node.referenced)
+
+    def parameters(self, call):
+        """Each argument that initialises a parameter of a followed class
+        taken by value: that parameter is the object its expression makes."""
+        if call.referenced is None or call.referenced.kind not in (K.FUNCTION_DECL, K.CXX_METHOD):
+            return
+        for argument, parameter in zip(call.get_arguments(), call.referenced.get_arguments()):
+            type_ = parameter.type.get_canonical()
+            followed, _ = self.program.followed_class(type_)
+            if followed and type_.kind == cindex.TypeKind.RECORD:
+                self.roles[unwrapped(argument).hash] = ("parameter", parameter.spelling,
+                                                        self.callee(call))
+
     def variable(self, variable, declared):
         program = self.program
         type_ = variable.type.get_canonical()
         children = [c for c in variable.get_children() if c.kind.is_expression()]
         initializer = unwrapped(children[-1]) if children else None
+        static = variable.storage_class == cindex.StorageClass.STATIC or \
+            variable.tls_kind != cindex.TLSKind.NONE
+        if type_.kind == cindex.TypeKind.CONSTANTARRAY:
+            element = type_.element_type.get_canonical()
+            followed, type_name = program.followed_class(element)
+            if followed and element.kind == cindex.TypeKind.RECORD and not static and \
+                    (initializer is None or initializer.kind == K.CALL_EXPR):
+                # Its elements are made first to last.
+                index = program.new_object(variable, "automatic", type_name, variable.spelling,
+                                           self.definition["name"])
+                program.objects[index]["count"] = type_.element_count
+                for k in range(type_.element_count):
+                    self.made(index, element=k)
+                    declared.append((index, {"element": k}))
+                return
         if type_.kind in (cindex.TypeKind.CONSTANTARRAY, cindex.TypeKind.INCOMPLETEARRAY):
             if initializer is not None and self.eventful(variable):
                 self.lose()   # how many elements are made is the array's
@@ -325,19 +483,24 @@ class Events:
         followed, type_name = program.followed_class(type_.get_pointee() if reference else type_)
         own = initializer is not None and self.construction(initializer) and (
             type_.kind == cindex.TypeKind.RECORD or reference)
-        if followed and own:
-            for argument in initializer.get_children():
-                self.full_expression(argument)
-            static = variable.storage_class == cindex.StorageClass.STATIC or \
-                variable.tls_kind != cindex.TLSKind.NONE
+        returned = initializer is not None and type_.kind == cindex.TypeKind.RECORD and \
+            self.call_result(initializer)
+        if followed and (own or returned):
             index = program.new_object(initializer, "static" if static else "automatic",
                                        type_name, variable.spelling, self.definition["name"],
                                        program.place(variable))
+            program.objects[index]["usr"] = variable.get_usr()
+            if own:
+                for argument in initializer.get_children():
+                    self.full_expression(argument)
+                self.made(index)
+            else:
+                self.roles[initializer.hash] = ("variable", index)
+                self.full_expression(children[-1])
             if static:
                 program.objects[index]["once"] = True
-            self.made(index)
-            if not static:
-                declared.append(index)
+            else:
+                declared.append((index, None))
             return
         if initializer is not None:
             made = self.full_expression(children[-1])
@@ -348,9 +511,25 @@ class Events:
 
     def full_expression(self, node):
         """The objects a full-expression makes and ends, in order; its
-        temporaries end where it ends, in the reverse of their making.
-        Returns the objects it made."""
+        temporaries (and the parameters its calls took by value, which the
+        caller ends with them) end where it ends, in the reverse of their
+        making. Returns the objects it made."""
         program, made, temporaries = self.program, [], []
+
+        def object_for(cursor, type_name, in_new):
+            role = self.roles.get(cursor.hash)
+            if role and role[0] == "variable":
+                return role[1], False
+            if role and role[0] == "parameter":
+                index = program.new_object(cursor, "parameter", type_name, role[1], owner=role[2])
+                temporaries.append((index, "parameter"))
+                return index, False
+            if in_new:
+                return program.new_object(cursor, "dynamic", type_name,
+                                          owner=self.definition["name"]), False
+            index = program.new_object(cursor, "temporary", type_name, owner=self.definition["name"])
+            temporaries.append((index, "expression"))
+            return index, True
 
         def visit(cursor, in_new=False):
             if cursor.kind == K.LAMBDA_EXPR:
@@ -362,22 +541,29 @@ class Events:
                 for child in cursor.get_children():
                     visit(child, in_new=True)
                 return
+            if cursor.kind == K.CALL_EXPR:
+                self.parameters(cursor)
             type_name = self.construction(cursor)
+            if type_name and self.roles.get(cursor.hash) == ("result",):
+                for child in cursor.get_children():
+                    visit(child)
+                self.made(None, result=True, at=program.place(cursor))
+                return
             if type_name:
                 for child in cursor.get_children():
                     visit(child)
-                if in_new:
-                    index = program.new_object(cursor, "dynamic", type_name,
-                                               owner=self.definition["name"])
-                else:
-                    index = program.new_object(cursor, "temporary", type_name,
-                                               owner=self.definition["name"])
-                    temporaries.append(index)
+                index, _ = object_for(cursor, type_name, in_new)
                 made.append(index)
                 self.made(index)
                 return
+            type_name = self.call_result(cursor)
             for child in cursor.get_children():
                 visit(child)
+            if type_name:
+                # The function called makes the object it returns.
+                index, _ = object_for(cursor, type_name, False)
+                made.append(index)
+                self.made(index, call=self.callee(cursor))
             if cursor.kind == K.CXX_DELETE_EXPR:
                 operand = unwrapped(next(cursor.get_children(), None))
                 target = None
@@ -390,8 +576,8 @@ class Events:
 
         visit(node)
         end = program.place(node, at_end=True)
-        for index in reversed(temporaries):
-            self.ended(index, "expression", end)
+        for index, how in reversed(temporaries):
+            self.ended(index, how, end)
         return made
 
     @staticmethod
@@ -400,6 +586,17 @@ class Events:
             return True
         tokens = [t.spelling for t in cursor.get_tokens()]
         return "&&" in tokens or "||" in tokens
+
+
+def each_element(parts):
+    """(part index, {"element": k} or {}) for each object a class's parts
+    hold, in the order they are made."""
+    for index, part in enumerate(parts):
+        if part.get("count") is None:
+            yield index, {}
+        else:
+            for k in range(part["count"]):
+                yield index, {"element": k}
 
 
 def demangled(names):
