@@ -32,6 +32,12 @@
 (function (exports) {
   "use strict";
 
+  // Whether the page follows objects that are parts of others (an array's
+  // elements, members, bases) or that one function hands another (a
+  // parameter, a returned object). A page whose program makes none is built
+  // without what follows them: make_page.py writes false for each PARTS.
+  var PARTS = true;
+
   function createRun(program) {
     var definitions = program.definitions;
     // Each object the sources make is listed before it is made; each
@@ -44,12 +50,16 @@
         if ("made" in event) named.push(event.made);
       });
     });
-    var objects = program.objects.map(function (site, index) {
-      return { site: index, type: site.type, name: site.name, storage: site.storage,
-               pointer: site.pointer || null, owner: site.owner, at: site.at, state: "not yet made",
-               listed: named.indexOf(index) >= 0 };
+    var objects = [];
+    program.objects.forEach(function (site, index) {
+      var elements = site.count ? site.count : 1;
+      for (var k = 0; k < elements; k++) {
+        objects.push({ site: index, element: site.count ? k : null, type: site.type, name: site.name,
+                       storage: site.storage, pointer: site.pointer || null, owner: site.owner, at: site.at,
+                       parent: null, part: null, state: "not yet made", listed: named.indexOf(index) >= 0 });
+      }
     });
-    var made = {};       // the object sites made at least once
+    var made = {};       // the object sites (an array's: each element) made at least once
     // Objects that may have static storage (known to, or not known not to),
     // in the order they were made.
     var order = [];
@@ -74,12 +84,26 @@
     // The next of the caller's events, if it is of `kind` ("made" or
     // "ended") and the caller's order is still known. An object with static
     // storage in a function is made only the first time through.
+    // A local returned by name (the event {result, maybe}) is either made
+    // in its caller's object from the start, which the compiler may choose,
+    // or moved or copied there as the function returns: the next
+    // constructor tells which. Elided, it does not end with its scope.
     function expected(call, kind) {
       if (!call || call.lost) return null;
       var events = definitions[call.name].events;
       while (call.next < events.length) {
         var event = events[call.next];
-        if ("made" in event && program.objects[event.made].once && made[event.made]) {
+        if ("made" in event && event.made !== null && program.objects[event.made].once &&
+            made[key(event.made, null)]) {
+          call.next++;
+          continue;
+        }
+        if (PARTS && event.maybe !== undefined && kind !== "made") {
+          call.elided = event.maybe;
+          call.next++;
+          continue;
+        }
+        if (PARTS && "ended" in event && event.ended !== null && event.ended === call.elided) {
           call.next++;
           continue;
         }
@@ -88,21 +112,47 @@
       return null;
     }
 
-    function make(site, type, owner) {
-      var object;
+    function key(site, element) { return site + "/" + (element === undefined ? null : element); }
+
+    function make(site, type, owner, element) {
+      var object, k = element === undefined ? null : element;
       if (site === null) {
-        object = { site: null, type: type, name: null, storage: null, pointer: null, owner: owner,
-                   phase: phase, at: null, state: "not yet made", listed: true };
+        object = { site: null, element: null, type: type, name: null, storage: null, pointer: null,
+                   owner: owner, phase: phase, at: null, parent: null, part: null, state: "not yet made",
+                   listed: true };
         objects.push(object);
-      } else if (!made[site]) {
-        object = objects[site];
+      } else if (!made[key(site, k)]) {
+        object = objects.find(function (o) { return o.site === site && o.element === k; });
       } else {
-        object = Object.assign({}, objects[site], { state: "not yet made", listed: true });
+        object = Object.assign({}, objects.find(function (o) { return o.site === site && o.element === k; }),
+                               { state: "not yet made", listed: true, as: null });
         objects.push(object);
       }
-      if (site !== null) made[site] = true;
+      if (site !== null) made[key(site, k)] = true;
       if (object.storage === "static" || object.storage === null) order.push(object);
       return objects.indexOf(object);
+    }
+
+    // A base or member (`part`, an index into its class's parts) of the
+    // object `parent`, or its element `element` if the member is an array.
+    function makePart(parent, part, element) {
+      var whole = objects[parent], about = program.classes[whole.type].parts[part];
+      var object = { site: null, element: element === undefined ? null : element, type: about.type,
+                     name: null, storage: whole.storage, pointer: null, owner: whole.owner, at: about.at,
+                     parent: parent, part: part, state: "not yet made", listed: true };
+      objects.push(object);
+      return objects.length - 1;
+    }
+
+    // The object a function's result initialises, as its caller's event
+    // {made, call} says: a variable, a parameter or a temporary.
+    function resultFor(call) {
+      var caller = calls[calls.indexOf(call) - 1], event = expected(caller, "made");
+      if (!event || event.call !== call.name) return -1;
+      caller.next++;
+      call.returns = event.made;
+      return make(event.made, objects.find(function (o) { return o.site === event.made; }).type,
+                  caller.name);
     }
 
     // The last made of the objects still alive that `test` accepts.
@@ -115,19 +165,41 @@
 
     function construct(name, caller, step) {
       var type = definitions[name].type, site = null, event = expected(caller, "made");
-      if (event) {
+      step.object = -1;
+      if (event && event.call === undefined) {
         caller.next++;
-        site = event.made;
+        if (PARTS && event.part !== undefined) {
+          step.object = makePart(caller.self, event.part, event.element);
+          step.part = true;
+        } else if (PARTS && event.result) {
+          step.object = resultFor(caller);
+          step.result = event.maybe === undefined ? true : { from: event.maybe };
+          caller.result = step.object;
+        } else {
+          site = event.made;
+        }
+        step.site = event.at || (site !== null ? program.objects[site].at : objects[step.object] &&
+                                 objects[step.object].at);
       } else if (caller) {
         caller.lost = true;
       } else if (phase === "before" && staticsMade < program.statics.length) {
         site = program.statics[staticsMade++];
       }
-      step.object = make(site, type, caller ? caller.name : null);
+      if (step.object < 0) {
+        step.object = make(site, type, caller ? caller.name : null, event ? event.element : null);
+        if (site === null && !step.part && !step.result) step.site = null;
+        else if (site !== null) step.site = program.objects[site].at;
+      }
       objects[step.object].state = "being constructed";
-      step.site = site === null ? null : program.objects[site].at;
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
+    }
+
+    // Which object of `site` (an element of it, where it is an array) is
+    // meant: the one made last that is still alive, this call's own first.
+    function aliveOf(caller, test) {
+      var own = caller.made.filter(function (i) { return test(objects[i]) && objects[i].state === "alive"; });
+      return own.length ? own[own.length - 1] : lastAlive(test);
     }
 
     function destroy(name, caller, step) {
@@ -135,12 +207,18 @@
       step.end = null;
       if (event) {
         caller.next++;
-        // The object of that site made last: this call's own, if it made one.
-        var own = caller.made.filter(function (i) {
-          return objects[i].site === event.ended && objects[i].state === "alive";
-        });
-        found = own.length ? own[own.length - 1] :
-          lastAlive(function (object) { return object.site === event.ended; });
+        var element = event.element === undefined ? null : event.element;
+        if (PARTS && event.part !== undefined) {
+          found = lastAlive(function (object) {
+            return object.parent === caller.self && object.part === event.part && object.element === element;
+          });
+          step.part = found >= 0;
+        } else {
+          found = aliveOf(caller, function (object) {
+            return (object.site === event.ended || (PARTS && object.as && object.as.site === event.ended)) &&
+              object.element === element;
+          });
+        }
         if (found >= 0) step.end = { how: event.how, at: event.at };
       } else if (caller) {
         // Not known from the source: objects end in the reverse of the order
@@ -164,6 +242,24 @@
       step.places = (step.end && step.end.at ? [line(step.end.at)] : []).concat([whole(name)]);
     }
 
+    // A function that returned its local `site` by name with no copy or
+    // move made it in its caller's object from the start: that object is
+    // the local, under the caller's name for it.
+    function elided(call) {
+      var caller = top(), event = expected(caller, "made");
+      if (!event || event.call !== call.name) return;
+      caller.next++;
+      var pending = definitions[call.name].events[call.next];
+      var local = pending && pending.maybe !== undefined ? pending.maybe : call.elided;
+      var found = local === undefined ? -1 : aliveOf(call, function (object) { return object.site === local; });
+      var site = objects.find(function (o) { return o.site === event.made; });
+      if (found < 0) return;
+      objects[found].as = { site: event.made, name: site.name, storage: site.storage, owner: caller.name };
+      site.listed = false;
+      made[key(event.made, null)] = true;
+      call.step.elided = { local: found };
+    }
+
     function enter(name) {
       if (!definitions[name]) return current;
       var caller = top();
@@ -182,7 +278,7 @@
       }
       steps.push(step);
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
-                   pauses: 0, from: bytes.length });
+                   pauses: 0, from: bytes.length, self: step.kind === "call" ? null : step.object });
       writers.push({ from: bytes.length, function: name, pause: false });
       return stop(steps.length - 1, false);
     }
@@ -197,6 +293,7 @@
       step.done = true;
       if (step.kind === "construct") objects[step.object].state = "alive";
       if (step.kind === "destroy") objects[step.object].state = "destroyed";
+      if (PARTS && step.kind === "call" && call.result === undefined) elided(call);
       if (!caller && name === "main" && phase === "main") {
         phase = "after";
         steps.push({ kind: "return", function: name, status: null, phase: "main",

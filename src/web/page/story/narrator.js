@@ -9,6 +9,12 @@
 (function (exports) {
   "use strict";
 
+  // Whether the page tells of objects that are parts of others or that one
+  // function hands another (their words are in lesson-words.json). A page
+  // whose program makes none is built without them: make_page.py writes
+  // false for each PARTS.
+  var PARTS = true;
+
   // Chinese typography, whatever a name brings into a sentence: one space
   // between a Chinese character and a Latin letter, a digit or code, none
   // between two Chinese characters (the tables' own words keep the same
@@ -32,7 +38,9 @@
   var STATES = { "not yet made": "stateNotYetMade", "being constructed": "stateConstructing", alive: "stateAlive",
                  "being destroyed": "stateDestroying", destroyed: "stateDestroyed" };
   var ENDS = { scope: "destroyScope", expression: "destroyExpression", "delete": "destroyDelete",
-               exit: "destroyExit" };
+               exit: "destroyExit", parameter: "destroyParameter" };
+  var CONSTRUCTORS = { copy: "theCopyConstructor", move: "theMoveConstructor",
+                       implicit: "theImplicitConstructor" };
 
   // `table`: one language's words; `language`: its tag; `program`: the
   // program's description, or null where the page has no source.
@@ -55,25 +63,60 @@
         say("lines", { lines: numbers.slice(0, -1).join(say("listSeparator")), last: last });
     }
 
-    // What an object is called in a sentence: its name, or what the page
-    // knows of it.
-    function called(object) {
+    // The expression C++ designates an object by, where there is one: a
+    // variable, an array's element, a member (of a base too, as a member of
+    // the whole), what a pointer from `new` points to. A base has none.
+    function expression(object, objects, step) {
+      var alias = PARTS && object.as && step && step.caller === object.as.owner ? object.as : null;
+      var element = object.element === null ? "" : "[" + object.element + "]";
+      if (!PARTS || object.parent === null || object.parent === undefined) {
+        var name = alias ? alias.name : object.name;
+        if (name) return name + element;
+        return object.storage === "dynamic" && object.pointer ? "*" + object.pointer : null;
+      }
+      var part = program.classes[objects[object.parent].type].parts[object.part];
+      if (part.kind === "base") return null;
+      var whole = object.parent;
+      while (objects[whole].part !== null && objects[whole].part !== undefined &&
+             program.classes[objects[objects[whole].parent].type].parts[objects[whole].part].kind === "base") {
+        whole = objects[whole].parent;
+      }
+      var of = expression(objects[whole], objects, step);
+      return of === null ? null : of + "." + part.name + element;
+    }
+
+    // What an object is called in a sentence: the expression that
+    // designates it, or what the page knows of it.
+    function called(object, objects, step) {
       var known = { type: code(object.type), owner: object.owner && code(object.owner) };
-      if (object.name) return code(object.name);
+      var named = expression(object, objects, step);
+      if (named) return code(named);
+      if (PARTS && object.parent !== null && object.parent !== undefined) {
+        var part = program.classes[objects[object.parent].type].parts[object.part];
+        var whole = called(objects[object.parent], objects, step);
+        return part.kind === "base" ? say("baseOf", { type: known.type, object: whole }) :
+          say("memberOf", { member: code(part.name), object: whole });
+      }
       if (object.storage === "temporary") return say("theTemporary", known);
-      if (object.storage === "dynamic") return object.pointer ? code("*" + object.pointer) : say("madeByNew", known);
+      if (object.storage === "dynamic") return say("madeByNew", known);
       return say(object.owner ? "madeIn" : object.phase === "before" ? "madeBefore" : "madeAfter", known);
     }
-    // ... and in the list of objects: a named one as C++ declares it.
-    function label(object) {
-      var known = { type: code(object.type), object: called(object) };
-      if (object.name) return code(object.type + " " + object.name);
+    // ... and in the list of objects: a variable as C++ declares it, a part
+    // of another by its expression and its type.
+    function label(object, objects) {
+      var known = { type: code(object.type), object: called(object, objects, null) };
+      if (PARTS && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
+                                                  local: code(object.name), owner: code(object.owner) });
+      if (object.name && object.element === null) return code(object.type + " " + object.name);
+      if (PARTS && (object.parent !== null && object.parent !== undefined || object.element !== null)) {
+        return expression(object, objects, null) ? say("partLabel", known) : known.object;
+      }
       if (object.storage === "temporary") return say("aTemporary", known);
       return object.storage === "dynamic" && object.pointer ? say("newObject", known) : known.object;
     }
 
     // Which sentence tells a step's entry, or with `done` its exit.
-    function kindOf(step, object, done) {
+    function kindOf(step, object, done, objects) {
       var caller = step.caller, before = step.phase === "before";
       switch (step.kind) {
       case "start":
@@ -82,18 +125,30 @@
       case "return":
         return step.status === null ? "mainReturns" : "mainReturnsStatus";
       case "call":
+        if (PARTS && done && step.elided) return "returnsToElided";
         return done ? (caller ? "returnsTo" : "returns") :
           caller ? "calls" : before ? "runsBeforeMain" : "runsAfterMain";
       case "construct":
         if (done) return "constructed";
+        if (PARTS && step.part) return partOf(object, objects).kind === "base" ? "constructBase" : "constructMember";
+        if (PARTS && step.result) return step.result === true ? "constructResult" : "constructResultMoved";
         if (!step.site) {
           return caller ? "constructUnknown" : before ? "constructUnknownBeforeMain" : "constructUnknownAfterMain";
         }
-        return object.storage === "temporary" ? "constructTemporary" :
-          object.storage === "dynamic" ? "constructNew" : before ? "constructBeforeMain" : "construct";
+        if (PARTS && object.element !== null) return "constructElement";
+        return object.storage === "temporary" ? "constructTemporary" : PARTS && object.storage === "parameter" ?
+          "constructParameter" : object.storage === "dynamic" ? "constructNew" :
+          before ? "constructBeforeMain" : "construct";
       default:
-        return done ? "destroyed" : step.end ? ENDS[step.end.how] : "destroyUnknown";
+        if (done) return "destroyed";
+        if (PARTS && step.part) return partOf(object, objects).kind === "base" ? "destroyBase" : "destroyMember";
+        if (PARTS && step.end && step.end.how === "scope" && object.element !== null) return "destroyElement";
+        return step.end ? ENDS[step.end.how] : "destroyUnknown";
       }
+    }
+
+    function partOf(object, objects) {
+      return program.classes[objects[object.parent].type].parts[object.part];
     }
 
     // One stop in words: a step's entry, or with `done` its exit. An exit
@@ -101,14 +156,46 @@
     function sentence(step, done, objects) {
       var object = step.object === null || step.object === undefined ? null : objects[step.object];
       var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at : null;
+      var defined = program && program.definitions[step.function];
       var values = { "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
-                     object: object && called(object), type: object && code(object.type), place: at && place(at) };
-      var name = kindOf(step, object, done);
+                     object: object && called(object, objects, step), type: object && code(object.type),
+                     place: at && place(at),
+                     constructor: say(PARTS && CONSTRUCTORS[defined && defined.role] || "theConstructor"),
+                     destructor: say(PARTS && defined && defined.role === "implicit" ? "theImplicitDestructor" :
+                                     "theDestructor") };
+      if (PARTS && object) {
+        values.callee = object.owner && code(object.owner);
+        values.array = object.name && code(object.name);
+      }
+      if (PARTS && step.result && step.result.from !== undefined) {
+        values.local = code(program.objects[step.result.from].name);
+      }
+      if (PARTS && step.elided) {
+        var local = objects[step.elided.local];
+        values.local = code(local.name);
+        values.object = code(local.as.name);
+      }
+      var name = kindOf(step, object, done, objects);
       if (done && step.lines.length) {
         values.lines = lineList(step.lines);
         name += "Wrote";
       }
       return say(name, values);
+    }
+
+    // The objects the page lists, each object's bases and members right
+    // after it, in the order they were made.
+    function listed(objects) {
+      var list = [];
+      function add(index) {
+        if (!objects[index].listed) return;
+        list.push(objects[index]);
+        if (PARTS) objects.forEach(function (object, part) { if (object.parent === index) add(part); });
+      }
+      objects.forEach(function (object, index) {
+        if (object.parent === null || object.parent === undefined) add(index);
+      });
+      return list;
     }
 
     // The story so far: every stop in words, the current one's heading,
@@ -122,9 +209,9 @@
         heading: last < 0 ? say("now") : say("stopNumber", { n: stops.length }),
         now: last < 0 ? "" : texts[last],
         places: last < 0 ? [] : steps[stops[last].step].places,
-        objects: objects.filter(function (object) { return object.listed; }).map(function (object) {
+        objects: listed(objects).map(function (object) {
           return { state: object.state,
-                   text: say("state", { object: label(object), state: say(STATES[object.state]) }) };
+                   text: say("state", { object: label(object, objects), state: say(STATES[object.state]) }) };
         })
       };
     }
