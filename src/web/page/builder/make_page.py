@@ -1,6 +1,6 @@
 """Makes the program's one-file web page from the page's view.
 
-    make_page.py VIEW GLUE WASM FONT MODEL NARRATOR WORDS OUTPUT
+    make_page.py VIEW GLUE WASM FONT MODEL NARRATOR WORDS OUTPUT [--more-strings WORDS]
                  [--symbols MAP --compile-commands JSON --objects LIBRARY --show SOURCE...]
 
 In the view (less its comment lines and indentation, its scripts made small
@@ -8,7 +8,10 @@ by terser), @GLUE@ becomes the JavaScript that loads the program, @MODEL@
 the page's model of a run (MODEL) and @NARRATOR@ the page's narrator
 (NARRATOR), all made small too; @STRINGS@ the page's words in each of its
 languages (WORDS, JSON: a table a language, each with the same names and the
-same {placeholders}, or the page is not made); @PROGRAM@ the WebAssembly
+same {placeholders}, or the page is not made), with those of
+--more-strings where the program makes objects inside others or hands
+them from one function to another (the model and the narrator are then
+made with what follows those objects, and otherwise without); @PROGRAM@ the WebAssembly
 (gzip, by zopfli, then base64: the page unpacks it itself) and @FONT@ the
 font (base64). @SOURCE@ becomes the program's description (JSON: doc/web.md,
 "The program's description"): the SOURCE files as they were compiled and
@@ -89,13 +92,18 @@ def program_source(wasm, symbols, compile_commands, objects, shown):
     return json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
 
 
-def page_strings(path):
-    """The page's words (JSON, one table a language) as one line of JSON, once
-    every table is known to name what the first names, with the same
-    placeholders: a string missing in one language is a build failure, never
-    a fallback to another."""
+def page_strings(path, more=None):
+    """The page's words (JSON, one table a language), with those of `more`
+    (the same) where given, as one line of JSON, once every table is known
+    to name what the first names, with the same placeholders: a string
+    missing in one language is a build failure, never a fallback to
+    another."""
     with open(path, encoding="utf-8") as f:
         tables = json.load(f)
+    if more:
+        with open(more, encoding="utf-8") as f:
+            for language, table in json.load(f).items():
+                tables.setdefault(language, {}).update(table)
     first, *others = tables
     for language in others:
         for name in sorted(set(tables[first]) | set(tables[language])):
@@ -106,6 +114,26 @@ def page_strings(path):
             if holders[0] != holders[1]:
                 sys.exit(f"{path}: {name!r} has other placeholders in {language} than in {first}")
     return json.dumps(tables, ensure_ascii=False, separators=(",", ":"))
+
+
+def makes_parts(description):
+    """Whether the program makes objects that are parts of others (an
+    array's elements, members, bases) or that one function hands another (a
+    parameter, a returned object), or has its copy, move or implicitly
+    defined constructors followed: only then does the page need what tells
+    of them."""
+    data = json.loads(description)
+    return bool(data["classes"]) or any(
+        o.get("count") or o["storage"] == "parameter" for o in data["objects"]) or any(
+        d.get("role") in ("copy", "move", "implicit") or any(e.get("result") for e in d["events"])
+        for d in data["definitions"].values())
+
+
+def without_parts(script):
+    """`script` with its constant PARTS false throughout, so that terser
+    leaves out all it guards."""
+    script = script.replace("\n  var PARTS = true;\n", "\n")
+    return re.sub(r"\bPARTS\b", "false", script)
 
 
 def minified(script):
@@ -136,6 +164,7 @@ def main(arguments):
     parser = argparse.ArgumentParser(usage=__doc__)
     for name in ("template", "glue", "wasm", "font", "model", "narrator", "strings", "output"):
         parser.add_argument(name)
+    parser.add_argument("--more-strings")
     parser.add_argument("--symbols")
     parser.add_argument("--compile-commands")
     parser.add_argument("--objects")
@@ -154,19 +183,21 @@ def main(arguments):
                              capture_output=True).stdout
     with open(options.font, "rb") as f:
         font_data = f.read()
-    scripts = {}
-    for name in ("glue", "model", "narrator"):
-        with open(getattr(options, name), encoding="utf-8") as f:
-            scripts[name] = minified(f.read())
-        # Inside <script>, only "</script" could end the script early.
-        if "</script" in scripts[name].lower():
-            sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
     source = "null"
     if options.show:
         if not (options.symbols and options.compile_commands and options.objects):
             sys.exit("--show needs --symbols, --compile-commands and --objects")
         source = program_source(options.wasm, options.symbols, options.compile_commands,
                                 options.objects, options.show)
+    parts = source != "null" and makes_parts(source)
+    scripts = {}
+    for name in ("glue", "model", "narrator"):
+        with open(getattr(options, name), encoding="utf-8") as f:
+            script = f.read()
+        scripts[name] = minified(script if parts or name == "glue" else without_parts(script))
+        # Inside <script>, only "</script" could end the script early.
+        if "</script" in scripts[name].lower():
+            sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
     # In the JSON, "<\/" is the same string as "</".
     source = source.replace("</", "<\\/")
     for name, value in (("@GLUE@", scripts["glue"]),
@@ -175,7 +206,8 @@ def main(arguments):
                         ("@PROGRAM@", base64.b64encode(program).decode("ascii")),
                         ("@FONT@", base64.b64encode(font_data).decode("ascii")),
                         ("@SOURCE@", source),
-                        ("@STRINGS@", page_strings(options.strings).replace("</", "<\\/"))):
+                        ("@STRINGS@", page_strings(options.strings, parts and options.more_strings)
+                         .replace("</", "<\\/"))):
         if page.count(name) != 1:
             sys.exit(f"{options.template} must hold {name} once")
         page = page.replace(name, value)
