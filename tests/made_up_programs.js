@@ -34,17 +34,18 @@ function marked(text) {
 // The builder's description of a made-up program: its functions (main
 // and the class's members, and `functions` from a name to [first mark,
 // last mark, events]) and its objects.
-function described(text, functions, objects, statics = []) {
+function described(text, functions, objects, statics = [], classes = () => ({})) {
   const { at, name } = marked(text);
   const definition = (kind, first, last, events = [], extra = {}) => Object.assign(
     { kind, type: kind === "function" ? null : "Person", file: 0, line: at(first), end: at(last), events,
-      complete: true, pauses: [] }, extra);
+      complete: true, pauses: [], role: kind === "function" ? null : kind === "constructor" ? "default" : "destructor" },
+    extra);
   const definitions = { [CTOR]: definition("constructor", "ctor", "ctor-end"),
                         [DTOR]: definition("destructor", "dtor", "dtor-end") };
   for (const [fn, [first, last, events, extra]] of Object.entries(functions(at))) {
     definitions[fn] = definition("function", first, last, events, extra);
   }
-  return { program: { definitions, objects: objects(at), statics }, name };
+  return { program: { definitions, objects: objects(at), statics, classes: classes(at) }, name };
 }
 const automatic = (name, owner, at) => ({ type: "Person", name, storage: "automatic", owner, at: [0, at] });
 
@@ -129,4 +130,96 @@ int main()                      //@main
 [0]);
 EVERY.program.files = [{ name: "lesson.cpp" }];
 
-module.exports = { CTOR, DTOR, SHIPPED, TWICE, LOOP, EVERY };
+// Every kind of object inside or handed over by another: an array's
+// elements, a struct's members (of a temporary, which has no name), a
+// derived class's base and member, a parameter taken by value, an object a
+// function returns (made in place, elided, or moved), each with the
+// special member that makes it.
+const COPY = "Person::Person(const Person &)", MOVE = "Person::Person(Person &&)";
+const PARTS = described(`
+struct Duo                          //@duo
+{
+    Person left;                    //@left
+    Person right;                   //@right
+};                                  //@duo-end
+struct Pupil : Person               //@pupil
+{
+    Pupil() {}                      //@pupil-ctor
+    ~Pupil() {}                     //@pupil-dtor
+    Person tag;                     //@tag
+};
+Person::Person(const Person&) {}    //@copy
+Person::Person(Person&&) {}         //@move
+void check(Person guest) {}         //@check
+Person issue()                      //@issue
+{
+    return Person();                //@issue-return
+}
+Person renew()                      //@renew
+{
+    Person fresh;                   //@fresh
+    return fresh;                   //@renew-return
+}                                   //@renew-end
+Person keep()                       //@keep
+{
+    Person spare;                   //@spare
+    return spare;                   //@keep-return
+}                                   //@keep-end
+int main()                          //@main
+{
+    Person seats[2];                //@seats
+    Duo{};                          //@duo-temporary
+    Pupil pupil;                    //@pupil-variable
+    check(seats[0]);                //@check-call
+    Person third = issue();         //@third
+    Person fifth = renew();         //@fifth
+    Person kept = keep();           //@kept
+    Person again = renew();         //@again
+}                                   //@main-end`,
+(at) => {
+  const part = (made, part, last) => made ? { made: null, part } : { ended: null, part, how: "part", at: [0, at(last)] };
+  const scope = (ended, last, more = {}) => Object.assign({ ended, how: "scope", at: [0, at(last)] }, more);
+  const special = (kind, type, role, first, last, events) => [first, last, events, { kind, type, role }];
+  return {
+    "Duo::Duo()": special("constructor", "Duo", "implicit", "duo", "duo-end", [part(1, 0), part(1, 1)]),
+    "Duo::~Duo()": special("destructor", "Duo", "implicit", "duo", "duo-end",
+                           [part(0, 1, "duo-end"), part(0, 0, "duo-end")]),
+    "Pupil::Pupil()": special("constructor", "Pupil", "default", "pupil-ctor", "pupil-ctor", [part(1, 0), part(1, 1)]),
+    "Pupil::~Pupil()": special("destructor", "Pupil", "destructor", "pupil-dtor", "pupil-dtor",
+                               [part(0, 1, "pupil-dtor"), part(0, 0, "pupil-dtor")]),
+    [COPY]: special("constructor", "Person", "copy", "copy", "copy", []),
+    [MOVE]: special("constructor", "Person", "move", "move", "move", []),
+    "check(Person)": ["check", "check"],
+    "issue()": ["issue", "issue-return", [{ made: null, result: true, at: [0, at("issue-return")] }]],
+    "renew()": ["renew", "renew-end", [{ made: 0 }, { made: null, result: true, maybe: 0, at: [0, at("renew-return")] },
+                                        scope(0, "renew-end")]],
+    "keep()": ["keep", "keep-end", [{ made: 1 }, { made: null, result: true, maybe: 1, at: [0, at("keep-return")] },
+                                     scope(1, "keep-end")]],
+    main: ["main", "main-end", [
+      { made: 2, element: 0 }, { made: 2, element: 1 },
+      { made: 3 }, { ended: 3, how: "expression", at: [0, at("duo-temporary")] },
+      { made: 4 },
+      { made: 5 }, { ended: 5, how: "parameter", at: [0, at("check-call")] },
+      { made: 6, call: "issue()" }, { made: 7, call: "renew()" }, { made: 8, call: "keep()" },
+      { made: 9, call: "renew()" },
+      scope(9, "main-end"), scope(8, "main-end"), scope(7, "main-end"), scope(6, "main-end"), scope(4, "main-end"),
+      scope(2, "main-end", { element: 1 }), scope(2, "main-end", { element: 0 })]]
+  };
+},
+(at) => [Object.assign(automatic("fresh", "renew()", at("fresh")), { returned: true }),
+         Object.assign(automatic("spare", "keep()", at("spare")), { returned: true }),
+         Object.assign(automatic("seats", "main", at("seats")), { count: 2 }),
+         { type: "Duo", name: null, storage: "temporary", owner: "main", at: [0, at("duo-temporary")] },
+         Object.assign(automatic("pupil", "main", at("pupil-variable")), { type: "Pupil" }),
+         { type: "Person", name: "guest", storage: "parameter", owner: "check(Person)", at: [0, at("check-call")] },
+         automatic("third", "main", at("third")), automatic("fifth", "main", at("fifth")),
+         automatic("kept", "main", at("kept")), automatic("again", "main", at("again"))],
+[],
+(at) => {
+  const part = (kind, name, mark) => ({ kind, name, type: "Person", at: [0, at(mark)] });
+  return { Duo: { parts: [part("member", "left", "left"), part("member", "right", "right")] },
+           Pupil: { parts: [part("base", "Person", "pupil"), part("member", "tag", "tag")] } };
+});
+PARTS.program.files = [{ name: "parts.cpp" }];
+
+module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS };

@@ -1,5 +1,5 @@
-// The page's narrator in every language, without a browser: a made-up run
-// that meets every kind of step (made_up_programs.js's EVERY) must be told
+// The page's narrator in every language, without a browser: made-up runs
+// that meet every kind of step (made_up_programs.js's EVERY and PARTS) must be told
 // with every sentence of the tables, each a whole sentence, typeset as its
 // language has it; the tables' other words too. The project's own programs'
 // whole stories are checked against their records by page_stories_test.js.
@@ -11,12 +11,18 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, EVERY } = require("./made_up_programs.js");
+const { CTOR, DTOR, COPY, MOVE, EVERY, PARTS } = require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
 const { createNarrator } = require(path.join(WEB, "story", "narrator.js"));
+// Every page's words, and those a page has whose program makes objects
+// inside others or hands them from one function to another.
 const WORDS = JSON.parse(fs.readFileSync(path.join(WEB, "story", "words.json"), "utf8"));
+for (const [language, more] of Object.entries(
+  JSON.parse(fs.readFileSync(path.join(WEB, "story", "lesson-words.json"), "utf8")))) {
+  Object.assign(WORDS[language], more);
+}
 
 // The words the view says itself, never the narrator's stories.
 const VIEW_WORDS = ["languageName", "title", "intro", "language", "codePage", "cp936", "cp437", "cp1252",
@@ -51,18 +57,42 @@ const EVENTS = [
   ...bare(CTOR), ...bare(DTOR)              // after main, unnamed
 ];
 
-// Everything the narrator says of EVERY's run in `table`: the story at each
-// event, and the notes beside the console's lines.
+// PARTS's run: the objects inside others and those handed over.
+const PART_EVENTS = [
+  enter("main"),
+  ...made(), ...made(),                                         // seats[0], seats[1]
+  enter("Duo::Duo()"), ...made(), ...made(), exit("Duo::Duo()"), // a temporary's members
+  enter("Duo::~Duo()"), ...ended(), ...ended(), exit("Duo::~Duo()"),
+  enter("Pupil::Pupil()"), ...made(), ...made(), exit("Pupil::Pupil()"), // its base, then tag
+  enter(COPY), ["write", MADE], exit(COPY), ...bare("check(Person)"), ...ended(), // guest
+  enter("issue()"), ...made(), exit("issue()"),                  // third, made in place
+  enter("renew()"), ...bare(CTOR), exit("renew()"),              // fresh, elided into fifth
+  enter("keep()"), ...made(), enter(MOVE), ["write", MADE], exit(MOVE), ...ended(), exit("keep()"),
+  enter("renew()"), ...made(), exit("renew()"),                 // again, elided, its line written
+  ...ended(), ...ended(), ...ended(), ...ended(),               // again, kept, fifth, third
+  enter("Pupil::~Pupil()"), ...ended(), ...ended(), exit("Pupil::~Pupil()"),
+  ...ended(), ...ended(),                                       // seats[1], seats[0]
+  exit("main"), ["returned", 0]
+];
+const RUNS = [[EVERY, EVENTS], [PARTS, PART_EVENTS]];
+
+// Everything the narrator says of each made-up run in `table`: the story
+// at each event, and the notes beside the console's lines.
 function told(table, language) {
-  const narrator = createNarrator(table, language, EVERY.program);
-  const run = createRun(EVERY.program), said = [];
+  const all = RUNS.map(([made, events]) => toldOf(made.program, events, table, language));
+  return { said: all.flatMap((one) => one.said), notes: all.flatMap((one) => one.notes) };
+}
+
+function toldOf(program, events, table, language) {
+  const narrator = createNarrator(table, language, program);
+  const run = createRun(program), said = [];
   const tell = () => {
     const story = narrator.tell(run);
     said.push({ sentences: story.steps, heading: story.heading, now: story.now,
                 labels: story.objects.map((object) => object.text) });
   };
   tell();
-  for (const [what, argument] of EVENTS) {
+  for (const [what, argument] of events) {
     if (what === "write") run.write(Uint8Array.from(argument));
     else if (what === "returned") run.returned(argument);
     else run[what](argument);

@@ -4,6 +4,9 @@
 // objects' states), the list of stops and the objects at the end, and the
 // console's lines with the notes beside them.
 //
+// A lesson's page (lesson-<name>.html) writes what the lesson writes when
+// built natively (tests/lessons/<name>.expect), byte for byte.
+//
 // The run is real: the page's own module (its WebAssembly and the JavaScript
 // that loads it, taken from the page) runs under Node.js with the page's
 // hooks, and the program's description is the page's own, as the builder
@@ -24,18 +27,18 @@ const { faults, FULL_STOP } = require("./typography.js");
 const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
 const { createNarrator } = require(path.join(WEB, "story", "narrator.js"));
-const WORDS = JSON.parse(fs.readFileSync(path.join(WEB, "story", "words.json"), "utf8"));
 const RECORDS = path.join(__dirname, "stories");
 
-// What the page holds: its module, the code that loads it and the
-// program's description.
+// What the page holds: its module, the code that loads it, the program's
+// description and the page's words (those it was built with: a program that
+// makes no object inside another has none of the words for them).
 function pageParts(file) {
   const html = fs.readFileSync(file, "utf8");
   const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
   const byId = (id) => scripts.find(([, attributes]) => attributes.includes(`id="${id}"`))[2];
   const glue = scripts.find(([, , text]) => /\bcreatePerson\b/.test(text) && !/personProgram/.test(text))[2];
   return { wasm: zlib.gunzipSync(Buffer.from(byId("wasm"), "base64")), glue,
-           program: JSON.parse(byId("program-source")) };
+           program: JSON.parse(byId("program-source")), words: JSON.parse(byId("strings")) };
 }
 
 // One run of the page's module, told to the model as the page tells it;
@@ -95,7 +98,7 @@ const placesOf = (places, program) => places.map(([file, first, last]) =>
 
 // The whole story of a run in one language, as the record holds it.
 async function story(parts, language) {
-  const narrator = createNarrator(WORDS[language], language, parts.program);
+  const narrator = createNarrator(parts.words[language], language, parts.program);
   const stops = [];
   const { model, status, beforeKey } = await run(parts, (model) => {
     const told = narrator.tell(model);
@@ -110,7 +113,7 @@ async function story(parts, language) {
   });
   lines.push({ text: narrator.say("exited", { status }) });
   return { language, stopsBeforeKey: beforeKey, stops, steps: told.steps,
-           objects: told.objects.map((object) => object.text), console: lines };
+           objects: told.objects.map((object) => object.text), console: lines, bytes };
 }
 
 // JSON a reader can diff: each stop, step, object and line on a line of its own.
@@ -137,10 +140,15 @@ if (!pages.length) {
 }
 for (const page of pages) {
   const parts = pageParts(page), name = path.basename(page, ".html");
-  for (const language of Object.keys(WORDS)) {
+  for (const language of Object.keys(parts.words)) {
     const file = path.join(RECORDS, `${name}.${language}.json`);
     test(`${name} in ${language}: the whole story as its record has it`, async () => {
-      const told = await story(parts, language);
+      const { bytes, ...told } = await story(parts, language);
+      const lesson = path.join(__dirname, "lessons", `${name.replace(/^lesson-/, "")}.expect`);
+      if (name.startsWith("lesson-")) {
+        assert.strictEqual(Buffer.from(bytes).toString("latin1"), fs.readFileSync(lesson, "latin1"),
+                           `the console is not what the lesson writes natively (${lesson})`);
+      }
       if (update) {
         fs.mkdirSync(RECORDS, { recursive: true });
         fs.writeFileSync(file, recordText(told));

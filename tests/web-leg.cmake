@@ -5,7 +5,8 @@
 
 # The page's rows in each engine, web.page.<engine>.<row>, against the page at
 # `page` and, where a row needs one, the same page around another program at
-# `other_page`. A row the engine's driver cannot be asked, or that cannot run
+# `other_page`; the stories of those two and of the lessons' pages (the
+# arguments after them) are checked under Node.js. A row the engine's driver cannot be asked, or that cannot run
 # on this machine, is reported as skipped with the reason the row list gives.
 set(PERSON_PAGE_ENGINES chromium firefox webkit CACHE STRING "The browser engines the page rows run in")
 function(person_web_page_tests page other_page)
@@ -26,7 +27,8 @@ function(person_web_page_tests page other_page)
                      COMMAND ${PERSON_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/page_${part}_test.js)
         endforeach()
         add_test(NAME web.page_stories
-                 COMMAND ${PERSON_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/page_stories_test.js ${page} ${other_page})
+                 COMMAND ${PERSON_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/page_stories_test.js ${page} ${other_page}
+                         ${ARGN})
     else()
         person_skip("web.page_model" "Node.js is needed (apt-get install nodejs)")
     endif()
