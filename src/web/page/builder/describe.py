@@ -71,17 +71,22 @@ def compile_arguments(entry):
     return own + kept
 
 
-def commands_for(compile_commands, objects):
+def commands_for(compile_commands, objects, shown=()):
     """{source path: arguments} for the sources of the object library
-    `objects`, from a compile_commands.json."""
+    `objects`, from a compile_commands.json. A library that compiles marked
+    copies (mark.py) has each under the name of the source of `shown` it is
+    a copy of: the same file name."""
+    originals = {os.path.basename(path): os.path.realpath(path) for path in shown}
     with open(compile_commands, encoding="utf-8") as f:
         entries = json.load(f)
     found = {}
     for entry in entries:
         arguments = entry.get("arguments") or shlex.split(entry["command"])
         if any(f"/{objects}.dir/" in argument for argument in arguments):
-            found[os.path.realpath(os.path.join(entry["directory"], entry["file"]))] = \
-                compile_arguments(entry)
+            path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+            if f"/{objects}.marked/" in path:
+                path = originals.get(os.path.basename(path), path)
+            found[path] = compile_arguments(entry)
     return found
 
 
@@ -137,14 +142,19 @@ def descendants(cursor):
 class Program:
     """What the shown sources say of the program (see the module's text)."""
 
-    def __init__(self, shown, commands):
+    def __init__(self, shown, commands, marked=False):
         self.shown = [os.path.realpath(path) for path in shown]
+        # Whether the program was compiled from marked copies of its sources
+        # (see marks()): it then tells where it is as it runs.
+        self.marked = marked
         self.definitions = {}   # by USR: {cursor, name, kind, ...}
         self.objects = []
         self.statics = {}       # file index: [object index, ...] in order
         self.pointers = {}      # a pointer variable's USR: the object `new` made for it
         self.classes = {}       # by USR: the class definitions the shown sources hold
         self.parts = {}         # by USR: a followed class's followed bases and members
+        self.holders = []       # variables whose followed objects the library makes and ends
+        self.held = {}          # a holder variable's USR: its index in holders
         index = cindex.Index.create()
         units = []
         for path in self.shown:
@@ -157,6 +167,7 @@ class Program:
             units.append(unit)
         if not units:
             raise NotUnderstood("no compile command for any of the shown sources")
+        self.units = units
         for unit in units:
             self.collect(unit.cursor)
         self.followed = {d["class"] for d in self.definitions.values() if d["class"]}
@@ -165,6 +176,30 @@ class Program:
             self.collect_statics(unit.cursor)
         for definition in sorted(self.definitions.values(), key=lambda d: (d["file"], d["line"])):
             definition.update(Events(self, definition).result())
+
+    def marks(self, path):
+        """Where a marked copy of the source at `path` tells the page where
+        the program is, as (offset, text) insertions, none of which adds a
+        line: before each statement that makes or ends a followed object or
+        leaves a scope that holds one, person_at(its offset); before the
+        closing brace of each block that declares one, person_at(the brace's
+        offset); at the start of the body of each constructor and destructor
+        of a followed class, person_this(this), which tells which object it
+        is. The page reads the same places from the program's description
+        (the events {mark})."""
+        path = os.path.realpath(path)
+        found = []
+        for definition in self.definitions.values():
+            cursor = definition["cursor"]
+            if cursor is None or definition["file"] is None or self.shown[definition["file"]] != path:
+                continue
+            body = next((c for c in cursor.get_children() if c.kind == K.COMPOUND_STMT), None)
+            if body is None:
+                continue
+            if definition["kind"] != "function":
+                found.append((body.extent.start.offset + 1, "person_this(this);"))
+            found.extend((offset, f"person_at({offset});") for offset in definition["marks"])
+        return sorted(set(found))
 
     def file_of(self, cursor):
         location = cursor.location.file or cursor.extent.start.file
@@ -262,6 +297,23 @@ class Program:
         declaration = type_.get_canonical().get_declaration()
         return declaration.get_usr() in self.followed, declaration.spelling
 
+    def holds(self, type_):
+        """For a class template's object that holds objects of a followed
+        class, which the library's code makes and ends (a smart pointer, a
+        container): how C++ names what it holds ("pointer": *name,
+        "sequence": name[k], or "other") and their class."""
+        type_ = type_.get_canonical()
+        if type_.kind != cindex.TypeKind.RECORD or self.followed_class(type_)[0]:
+            return None
+        for i in range(max(type_.get_num_template_arguments(), 0)):
+            followed, type_name = self.followed_class(type_.get_template_argument_type(i))
+            if followed:
+                template = type_.get_declaration().spelling
+                kind = "pointer" if template in ("unique_ptr", "shared_ptr") else \
+                    "sequence" if template in ("vector", "deque", "array") else "other"
+                return kind, type_name
+        return None
+
     def new_object(self, site, storage, type_name, name=None, owner=None, place=None):
         self.objects.append({"type": type_name, "name": name, "storage": storage,
                              "owner": owner, "at": place or self.place(site)})
@@ -305,7 +357,8 @@ class Program:
                    for usr, parts in self.parts.items() if parts}
         objects = [{key: value for key, value in o.items() if key != "usr"} for o in self.objects]
         return {"functions": functions, "definitions": definitions, "objects": objects,
-                "statics": statics[0] if len(statics) == 1 else [], "classes": classes}
+                "statics": statics[0] if len(statics) == 1 else [], "classes": classes,
+                "holders": self.holders}
 
 
 class Events:
@@ -318,6 +371,10 @@ class Events:
         cursor = definition["cursor"]
         self.body = None if cursor is None else next(
             (c for c in cursor.get_children() if c.kind == K.COMPOUND_STMT), None)
+        # The places the program tells as it runs (marked copies only), and
+        # the declarations of the blocks the walk is in, innermost last, with
+        # None where a loop's body begins.
+        self.places, self.scopes, self.hidden = [], [], 0
         # What an expression's object is, where it is not a temporary: by
         # the expression's hash, (storage, name, owner) for a parameter,
         # ("variable", index) for the variable it initialises, ("result",)
@@ -338,8 +395,19 @@ class Events:
             at = [definition["file"], definition["end"]]
             for part, element in reversed(list(each_element(parts))):
                 self.ended(None, "part", at, dict({"part": part}, **element))
-        return {"events": self.events, "complete": self.complete,
+        return {"events": self.events, "complete": self.complete, "marks": self.places,
                 "pauses": self.program.pause_calls(self.body) if self.body is not None else []}
+
+    def mark(self, offset):
+        """The program tells it is at `offset` (a marked copy only): from
+        there on the order is known again, unless the mark is within a
+        statement the page cannot follow."""
+        if self.program.marked:
+            self.places.append(offset)
+            if self.hidden == 0:
+                self.complete = True
+            if self.complete:
+                self.events.append({"mark": offset})
 
     def lose(self):
         self.complete = False
@@ -352,17 +420,37 @@ class Events:
         if self.complete:
             self.events.append(dict({"ended": index, "how": how, "at": place}, **(more or {})))
 
-    def block(self, compound, outermost=False):
+    def block(self, compound, outermost=False, loop=False):
         declared = []
+        if loop:
+            self.scopes.append(None)
+        self.scopes.append(declared)
         children = list(compound.get_children())
         for at, child in enumerate(children):
-            self.statement(child, declared, outermost and at == len(children) - 1)
+            self.statement(child, declared, outermost and at == len(children) - 1, marked=True)
         close = self.program.place(compound, at_end=True)
+        if declared:
+            self.mark(compound.extent.end.offset - 1)
         for index, more in reversed(declared):
             self.ended(index, "scope", close, more)
+        self.scopes.pop()
+        if loop:
+            self.scopes.pop()
 
-    def statement(self, node, declared, last=False):
+    def statement(self, node, declared, last=False, marked=False):
+        """One statement's events; with `marked`, a statement of a block,
+        which a marked copy marks where it makes or ends an object."""
         kind = node.kind
+        if kind in (K.CASE_STMT, K.DEFAULT_STMT, K.LABEL_STMT):
+            # The mark goes after the label, where the statement begins.
+            for child in node.get_children():
+                if child.kind.is_statement():
+                    self.statement(child, declared, last, marked)
+                else:
+                    self.full_expression(child)
+            return
+        if marked and kind != K.COMPOUND_STMT and (self.eventful(node) or kind in LEAVES):
+            self.mark(node.extent.start.offset)
         if kind == K.COMPOUND_STMT:
             self.block(node)
         elif kind == K.DECL_STMT:
@@ -373,20 +461,79 @@ class Events:
             for child in node.get_children():
                 self.returned(child, declared)
             if not last:
-                self.lose()
+                self.leave(node, "return", loop=False)
+        elif kind in (K.BREAK_STMT, K.CONTINUE_STMT) and self.program.marked:
+            self.leave(node, "break" if kind == K.BREAK_STMT else "continue", loop=True)
         elif kind in BRANCHES or kind in LEAVES:
-            if kind in LEAVES or self.eventful(node):
+            loops = kind in (K.FOR_STMT, K.CXX_FOR_RANGE_STMT, K.WHILE_STMT, K.DO_STMT)
+            unfollowable = kind in LEAVES or (self.eventful(node) and not self.followable(node))
+            if unfollowable:
                 self.lose()
+                self.hidden += 1
             for child in node.get_children():
-                if child.kind.is_statement() or child.kind == K.COMPOUND_STMT:
+                if child.kind == K.COMPOUND_STMT and self.program.marked:
+                    self.block(child, loop=loops)
+                elif child.kind.is_statement() or child.kind == K.COMPOUND_STMT:
                     self.statement(child, [])
                 else:
                     self.full_expression(child)
+            if unfollowable:
+                self.hidden -= 1
         elif kind.is_expression() or kind == K.CALL_EXPR:
+            # Where it uses a variable that holds objects, the library may
+            # make or end them there (reset(), push_back(), an assignment).
+            for holder in self.holders_used(node):
+                self.made(None, holds=holder, at=self.program.place(node))
             self.full_expression(node)
         else:
             for child in node.get_children():
                 self.statement(child, declared)
+
+    def holders_used(self, node):
+        found = []
+        for child in descendants(node):
+            if child.kind == K.DECL_REF_EXPR and child.referenced is not None:
+                holder = self.program.held.get(child.referenced.get_usr())
+                if holder is not None and holder not in found:
+                    found.append(holder)
+        return found
+
+    def followable(self, node):
+        """Whether the page can follow a branch or loop as the program runs:
+        a marked copy tells which of its blocks runs, so long as every part
+        of it that makes or ends an object is a block of its own and it
+        catches nothing."""
+        if not self.program.marked or node.kind in (K.CXX_TRY_STMT, K.CXX_CATCH_STMT):
+            return False
+        children = list(node.get_children())
+        for child in children:
+            if child.kind == K.COMPOUND_STMT:
+                continue
+            if child.kind.is_statement() and child.kind not in (K.DECL_STMT, K.NULL_STMT):
+                if self.eventful(child):
+                    return False
+            elif child.kind == K.DECL_STMT or not child.kind.is_statement():
+                # A loop's or a branch's own declaration or condition runs
+                # more than once or not at all.
+                if self.eventful(child):
+                    return False
+        return True
+
+    def leave(self, node, how, loop):
+        """A return, a break or a continue ends the objects of the blocks it
+        leaves, innermost first (a break or continue, those of the loop's
+        body); an unmarked copy cannot tell which way the program went."""
+        if not self.program.marked:
+            self.lose()
+            return
+        at = self.program.place(node)
+        for declared in reversed(self.scopes):
+            if declared is None:
+                if loop:
+                    return
+                continue
+            for index, more in reversed(declared):
+                self.ended(index, "leave", at, dict({"by": how}, **(more or {})))
 
     def returned(self, expression, declared):
         """A return statement's expression. A function returning a followed
@@ -413,6 +560,10 @@ class Events:
     def eventful(self, node):
         """Whether `node` makes or ends an object the page follows, or leaves
         its enclosing statement early."""
+        if self.program.marked and (self.holders_used(node) or (
+                node.kind == K.DECL_STMT and any(self.program.holds(c.type) for c in node.get_children()
+                                                 if c.kind == K.VAR_DECL))):
+            return True
         for child in descendants(node):
             if child.kind in LEAVES or self.construction(child) or self.call_result(child) or \
                     child.kind in (K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR):
@@ -475,6 +626,18 @@ class Events:
                     self.made(index, element=k)
                     declared.append((index, {"element": k}))
                 return
+        holds = program.holds(type_) if program.marked and not static else None
+        if holds:
+            # The library makes what it holds as its initialiser runs, and
+            # ends what it still holds as its scope ends.
+            program.held[variable.get_usr()] = len(program.holders)
+            program.holders.append({"name": variable.spelling, "kind": holds[0], "type": holds[1],
+                                    "owner": self.definition["name"], "at": program.place(variable)})
+            self.made(None, holds=program.held[variable.get_usr()], at=program.place(variable))
+            if children:
+                self.full_expression(children[-1])
+            declared.append((None, {"holds": program.held[variable.get_usr()]}))
+            return
         if type_.kind in (cindex.TypeKind.CONSTANTARRAY, cindex.TypeKind.INCOMPLETEARRAY):
             if initializer is not None and self.eventful(variable):
                 self.lose()   # how many elements are made is the array's

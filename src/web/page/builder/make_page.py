@@ -1,7 +1,7 @@
 """Makes the program's one-file web page from the page's view.
 
     make_page.py VIEW GLUE WASM FONT MODEL NARRATOR WORDS OUTPUT [--more-strings WORDS]
-                 [--symbols MAP --compile-commands JSON --objects LIBRARY --show SOURCE...]
+                 [--symbols MAP --compile-commands JSON --objects LIBRARY [--marked] --show SOURCE...]
 
 In the view (less its comment lines and indentation, its scripts made small
 by terser), @GLUE@ becomes the JavaScript that loads the program, @MODEL@
@@ -9,9 +9,9 @@ the page's model of a run (MODEL) and @NARRATOR@ the page's narrator
 (NARRATOR), all made small too; @STRINGS@ the page's words in each of its
 languages (WORDS, JSON: a table a language, each with the same names and the
 same {placeholders}, or the page is not made), with those of
---more-strings where the program makes objects inside others or hands
-them from one function to another (the model and the narrator are then
-made with what follows those objects, and otherwise without); @PROGRAM@ the WebAssembly
+--more-strings where the program is a lesson's (is_lesson: the model and
+the narrator are then made with what follows a lesson's program, and
+otherwise without); @PROGRAM@ the WebAssembly
 (gzip, by zopfli, then base64: the page unpacks it itself) and @FONT@ the
 font (base64). @SOURCE@ becomes the program's description (JSON: doc/web.md,
 "The program's description"): the SOURCE files as they were compiled and
@@ -19,7 +19,9 @@ what the C++ front end says of them, parsed with the flags the object
 library LIBRARY compiled them with (from JSON, the build's compile
 commands): see describe.py. Each of the program's own functions is known by
 its WebAssembly table index (from the module's element section and the
-linker's symbol map MAP). Without --show the page has no source to show. The
+linker's symbol map MAP). With --marked, LIBRARY compiled marked copies of
+the sources (mark.py), and the description says where they tell the page
+where the program is. Without --show the page has no source to show. The
 same inputs always give the same bytes.
 """
 import argparse
@@ -71,9 +73,10 @@ def symbol_names(path):
     return names
 
 
-def program_source(wasm, symbols, compile_commands, objects, shown):
+def program_source(wasm, symbols, compile_commands, objects, shown, marked=False):
     """The program's description, as JSON: the shown files and what the
-    compiler says of them (describe.py)."""
+    compiler says of them (describe.py); with `marked`, of a program
+    compiled from marked copies of them (mark.py)."""
     files = []
     for path in shown:
         with open(path, encoding="utf-8") as f:
@@ -82,7 +85,8 @@ def program_source(wasm, symbols, compile_commands, objects, shown):
     tables = {names[function]: table for table, function in table_entries(wasm).items()
               if names.get(function)}
     try:
-        program = describe.Program(shown, describe.commands_for(compile_commands, objects))
+        program = describe.Program(shown, describe.commands_for(compile_commands, objects, shown),
+                                   marked=marked)
     except describe.NotUnderstood as error:
         sys.exit(f"the page cannot follow the program: {error}")
     data = program.data(tables)
@@ -116,24 +120,26 @@ def page_strings(path, more=None):
     return json.dumps(tables, ensure_ascii=False, separators=(",", ":"))
 
 
-def makes_parts(description):
-    """Whether the program makes objects that are parts of others (an
-    array's elements, members, bases) or that one function hands another (a
-    parameter, a returned object), or has its copy, move or implicitly
-    defined constructors followed: only then does the page need what tells
-    of them."""
+def is_lesson(description):
+    """Whether the program is a lesson's, as the page's model has it: it
+    makes objects that are parts of others (an array's elements, members,
+    bases), hands them from one function to another (a parameter, a returned
+    object) or has the library make them, has copy, move or implicitly
+    defined constructors followed, or tells where it is (a marked copy).
+    Only then does the page need what follows those."""
     data = json.loads(description)
-    return bool(data["classes"]) or any(
+    return bool(data["classes"]) or bool(data["holders"]) or any(
         o.get("count") or o["storage"] == "parameter" for o in data["objects"]) or any(
-        d.get("role") in ("copy", "move", "implicit") or any(e.get("result") for e in d["events"])
+        d.get("role") in ("copy", "move", "implicit") or
+        any(e.get("result") or "mark" in e for e in d["events"])
         for d in data["definitions"].values())
 
 
-def without_parts(script):
-    """`script` with its constant PARTS false throughout, so that terser
+def without_lessons(script):
+    """`script` with its constant LESSON false throughout, so that terser
     leaves out all it guards."""
-    script = script.replace("\n  var PARTS = true;\n", "\n")
-    return re.sub(r"\bPARTS\b", "false", script)
+    script = script.replace("\n  var LESSON = true;\n", "\n")
+    return re.sub(r"\bLESSON\b", "false", script)
 
 
 def minified(script):
@@ -165,6 +171,7 @@ def main(arguments):
     for name in ("template", "glue", "wasm", "font", "model", "narrator", "strings", "output"):
         parser.add_argument(name)
     parser.add_argument("--more-strings")
+    parser.add_argument("--marked", action="store_true")
     parser.add_argument("--symbols")
     parser.add_argument("--compile-commands")
     parser.add_argument("--objects")
@@ -188,13 +195,13 @@ def main(arguments):
         if not (options.symbols and options.compile_commands and options.objects):
             sys.exit("--show needs --symbols, --compile-commands and --objects")
         source = program_source(options.wasm, options.symbols, options.compile_commands,
-                                options.objects, options.show)
-    parts = source != "null" and makes_parts(source)
+                                options.objects, options.show, options.marked)
+    lesson = source != "null" and is_lesson(source)
     scripts = {}
     for name in ("glue", "model", "narrator"):
         with open(getattr(options, name), encoding="utf-8") as f:
             script = f.read()
-        scripts[name] = minified(script if parts or name == "glue" else without_parts(script))
+        scripts[name] = minified(script if lesson or name == "glue" else without_lessons(script))
         # Inside <script>, only "</script" could end the script early.
         if "</script" in scripts[name].lower():
             sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
@@ -206,7 +213,7 @@ def main(arguments):
                         ("@PROGRAM@", base64.b64encode(program).decode("ascii")),
                         ("@FONT@", base64.b64encode(font_data).decode("ascii")),
                         ("@SOURCE@", source),
-                        ("@STRINGS@", page_strings(options.strings, parts and options.more_strings)
+                        ("@STRINGS@", page_strings(options.strings, lesson and options.more_strings)
                          .replace("</", "<\\/"))):
         if page.count(name) != 1:
             sys.exit(f"{options.template} must hold {name} once")
