@@ -32,11 +32,13 @@
 (function (exports) {
   "use strict";
 
-  // Whether the page follows objects that are parts of others (an array's
-  // elements, members, bases) or that one function hands another (a
-  // parameter, a returned object). A page whose program makes none is built
-  // without what follows them: make_page.py writes false for each PARTS.
-  var PARTS = true;
+  // Whether the page follows a lesson's program: one that makes objects
+  // inside others (an array's elements, members, bases), hands them from
+  // one function to another (a parameter, a returned object), has the
+  // library make them, or tells where it is as it runs (a marked copy). A
+  // page around a program that does none of these, person's own, is built
+  // without what follows them: make_page.py writes false for each LESSON.
+  var LESSON = true;
 
   function createRun(program) {
     var definitions = program.definitions;
@@ -52,9 +54,9 @@
     });
     var objects = [];
     program.objects.forEach(function (site, index) {
-      var elements = site.count ? site.count : 1;
+      var elements = LESSON && site.count ? site.count : 1;
       for (var k = 0; k < elements; k++) {
-        objects.push({ site: index, element: site.count ? k : null, type: site.type, name: site.name,
+        objects.push({ site: index, element: LESSON && site.count ? k : null, type: site.type, name: site.name,
                        storage: site.storage, pointer: site.pointer || null, owner: site.owner, at: site.at,
                        parent: null, part: null, state: "not yet made", listed: named.indexOf(index) >= 0 });
       }
@@ -98,12 +100,25 @@
           call.next++;
           continue;
         }
-        if (PARTS && event.maybe !== undefined && kind !== "made") {
+        // A mark the program did not tell (one after a return, say) is
+        // passed over.
+        if (LESSON && event.mark !== undefined) {
+          call.next++;
+          continue;
+        }
+        // What a holder's library code makes or ends is the library's doing
+        // while the library runs, and no event of the program's otherwise.
+        if (LESSON && event.holds !== undefined) {
+          if (library > 0) return event;
+          call.next++;
+          continue;
+        }
+        if (LESSON && event.maybe !== undefined && kind !== "made") {
           call.elided = event.maybe;
           call.next++;
           continue;
         }
-        if (PARTS && "ended" in event && event.ended !== null && event.ended === call.elided) {
+        if (LESSON && "ended" in event && event.ended !== null && event.ended === call.elided) {
           call.next++;
           continue;
         }
@@ -112,7 +127,11 @@
       return null;
     }
 
-    function key(site, element) { return site + "/" + (element === undefined ? null : element); }
+    function key(site, element) { return LESSON ? site + "/" + (element === undefined ? null : element) : site; }
+    // The object of `site` (of its element `k`, an array's) as first listed.
+    function first(site, k) {
+      return LESSON ? objects.find(function (o) { return o.site === site && o.element === k; }) : objects[site];
+    }
 
     function make(site, type, owner, element) {
       var object, k = element === undefined ? null : element;
@@ -122,10 +141,9 @@
                    listed: true };
         objects.push(object);
       } else if (!made[key(site, k)]) {
-        object = objects.find(function (o) { return o.site === site && o.element === k; });
+        object = first(site, k);
       } else {
-        object = Object.assign({}, objects.find(function (o) { return o.site === site && o.element === k; }),
-                               { state: "not yet made", listed: true, as: null });
+        object = Object.assign({}, first(site, k), { state: "not yet made", listed: true, as: null });
         objects.push(object);
       }
       if (site !== null) made[key(site, k)] = true;
@@ -142,6 +160,22 @@
                      parent: parent, part: part, state: "not yet made", listed: true };
       objects.push(object);
       return objects.length - 1;
+    }
+
+    // An object the library makes for the holder `holder` (a variable of
+    // the program: a smart pointer or a container), the next of those it
+    // holds; and the last made of those still alive, which the library
+    // ends first unless the object itself says otherwise (mark).
+    function makeHeld(holder, owner) {
+      var about = program.holders[holder];
+      objects.push({ site: null, element: about.kind === "sequence" ? objects.filter(function (o) {
+        return o.holder === holder && o.state !== "destroyed";
+      }).length : null, type: about.type, name: null, storage: "dynamic", pointer: null, owner: owner,
+        at: about.at, parent: null, part: null, holder: holder, state: "not yet made", listed: true });
+      return objects.length - 1;
+    }
+    function heldAlive(holder) {
+      return lastAlive(function (object) { return object.holder === holder; });
     }
 
     // The object a function's result initialises, as its caller's event
@@ -166,30 +200,31 @@
     function construct(name, caller, step) {
       var type = definitions[name].type, site = null, event = expected(caller, "made");
       step.object = -1;
-      if (event && event.call === undefined) {
+      step.site = null;
+      if (LESSON && event && event.holds !== undefined) {
+        step.object = makeHeld(event.holds, caller.name);
+        step.site = event.at;
+      } else if (event && event.call === undefined) {
         caller.next++;
-        if (PARTS && event.part !== undefined) {
+        if (LESSON && event.part !== undefined) {
           step.object = makePart(caller.self, event.part, event.element);
           step.part = true;
-        } else if (PARTS && event.result) {
+          step.site = objects[step.object].at;
+        } else if (LESSON && event.result) {
           step.object = resultFor(caller);
           step.result = event.maybe === undefined ? true : { from: event.maybe };
+          step.site = event.at;
           caller.result = step.object;
         } else {
           site = event.made;
         }
-        step.site = event.at || (site !== null ? program.objects[site].at : objects[step.object] &&
-                                 objects[step.object].at);
       } else if (caller) {
         caller.lost = true;
       } else if (phase === "before" && staticsMade < program.statics.length) {
         site = program.statics[staticsMade++];
       }
-      if (step.object < 0) {
-        step.object = make(site, type, caller ? caller.name : null, event ? event.element : null);
-        if (site === null && !step.part && !step.result) step.site = null;
-        else if (site !== null) step.site = program.objects[site].at;
-      }
+      if (site !== null) step.site = program.objects[site].at;
+      if (step.object < 0) step.object = make(site, type, caller ? caller.name : null, event ? event.element : null);
       objects[step.object].state = "being constructed";
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
@@ -205,21 +240,29 @@
     function destroy(name, caller, step) {
       var event = expected(caller, "ended"), found = -1;
       step.end = null;
-      if (event) {
+      // A holder that holds nothing more has ended all it will end there.
+      while (LESSON && event && event.holds !== undefined && heldAlive(event.holds) < 0) {
+        caller.next++;
+        event = expected(caller, "ended");
+      }
+      if (LESSON && event && event.holds !== undefined) {
+        found = heldAlive(event.holds);
+        step.end = { how: event.ended === undefined ? "library" : event.how, at: event.at };
+      } else if (event) {
         caller.next++;
         var element = event.element === undefined ? null : event.element;
-        if (PARTS && event.part !== undefined) {
+        if (LESSON && event.part !== undefined) {
           found = lastAlive(function (object) {
             return object.parent === caller.self && object.part === event.part && object.element === element;
           });
           step.part = found >= 0;
         } else {
           found = aliveOf(caller, function (object) {
-            return (object.site === event.ended || (PARTS && object.as && object.as.site === event.ended)) &&
+            return (object.site === event.ended || (LESSON && object.as && object.as.site === event.ended)) &&
               object.element === element;
           });
         }
-        if (found >= 0) step.end = { how: event.how, at: event.at };
+        if (found >= 0) step.end = { how: event.how, at: event.at, by: event.by };
       } else if (caller) {
         // Not known from the source: objects end in the reverse of the order
         // they were made in, this call's own first.
@@ -278,7 +321,7 @@
       }
       steps.push(step);
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
-                   pauses: 0, from: bytes.length, self: step.kind === "call" ? null : step.object });
+                   pauses: 0, from: bytes.length, self: LESSON && step.kind !== "call" ? step.object : null });
       writers.push({ from: bytes.length, function: name, pause: false });
       return stop(steps.length - 1, false);
     }
@@ -293,7 +336,7 @@
       step.done = true;
       if (step.kind === "construct") objects[step.object].state = "alive";
       if (step.kind === "destroy") objects[step.object].state = "destroyed";
-      if (PARTS && step.kind === "call" && call.result === undefined) elided(call);
+      if (LESSON && step.kind === "call" && call.result === undefined) elided(call);
       if (!caller && name === "main" && phase === "main") {
         phase = "after";
         steps.push({ kind: "return", function: name, status: null, phase: "main",
@@ -338,12 +381,52 @@
 
     // What the trace hook tells: an entry to (`entering`) or exit from the
     // function at table index `index`. False for a function that is not
-    // one of the program's own.
+    // one of the program's own: one of the library's, which the page counts
+    // only to know when the library runs (and may call the program's).
+    var library = 0;
     function trace(entering, index) {
       var name = program.functions && program.functions[index];
-      if (!name) return false;
+      if (!name) {
+        if (LESSON) library = Math.max(0, library + (entering ? 1 : -1));
+        return false;
+      }
       if (entering) enter(name); else exit(name);
       return true;
+    }
+
+    // What a marked copy of the program tells (`what` 0): the running
+    // function is at the statement or closing brace at `value`, its offset
+    // in the source, from where its events go on; or (`what` 1) the
+    // constructor or destructor running is for the object at address
+    // `value`. A destructor the events could not tell the object of is
+    // for the object made at that address that is still alive.
+    function mark(what, value) {
+      var call = top();
+      if (!LESSON || !call) return;
+      if (what === 0) {
+        var at = definitions[call.name].events.findIndex(function (event) { return event.mark === value; });
+        if (at >= 0) {
+          call.next = at + 1;
+          call.lost = false;
+        }
+        return;
+      }
+      var step = call.step, object = objects[step.object];
+      if (step.kind === "construct") {
+        object.address = value;
+      } else if (step.kind === "destroy" && object.address !== value) {
+        var found = lastAlive(function (o) { return o.address === value && o.type === object.type; });
+        if (found < 0) return;
+        // The object the events gave it goes back as it was; one the page
+        // made up for this call only goes.
+        if (object.site === null && object.parent === null && object.address === undefined) {
+          object.listed = false;
+        } else {
+          object.state = "alive";
+        }
+        objects[found].state = "being destroyed";
+        step.object = call.self = found;
+      }
     }
 
     function write(chunk) {
@@ -384,7 +467,10 @@
     }
 
     return {
-      enter: enter, exit: exit, trace: trace, pause: pause, write: write, returned: returned,
+      enter: enter, exit: exit, trace: trace, mark: mark, pause: pause, write: write, returned: returned,
+      // Whether the library is running (and has called the program): the
+      // program cannot stop there, since the library cannot wait.
+      inLibrary: function () { return LESSON && library > 0; },
       writerAt: writerAt, lines: lines,
       steps: function () { return steps; },
       stops: function () { return stops; },

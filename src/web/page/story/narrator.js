@@ -9,11 +9,11 @@
 (function (exports) {
   "use strict";
 
-  // Whether the page tells of objects that are parts of others or that one
-  // function hands another (their words are in lesson-words.json). A page
-  // whose program makes none is built without them: make_page.py writes
-  // false for each PARTS.
-  var PARTS = true;
+  // Whether the page tells a lesson's program, as run/model.js has it (the
+  // words only such a program needs are in lesson-words.json). A page around
+  // a program that needs none of them, person's own, is built without them:
+  // make_page.py writes false for each LESSON.
+  var LESSON = true;
 
   // Chinese typography, whatever a name brings into a sentence: one space
   // between a Chinese character and a Latin letter, a digit or code, none
@@ -38,7 +38,7 @@
   var STATES = { "not yet made": "stateNotYetMade", "being constructed": "stateConstructing", alive: "stateAlive",
                  "being destroyed": "stateDestroying", destroyed: "stateDestroyed" };
   var ENDS = { scope: "destroyScope", expression: "destroyExpression", "delete": "destroyDelete",
-               exit: "destroyExit", parameter: "destroyParameter" };
+               exit: "destroyExit", parameter: "destroyParameter", leave: "destroyLeave" };
   var CONSTRUCTORS = { copy: "theCopyConstructor", move: "theMoveConstructor",
                        implicit: "theImplicitConstructor" };
 
@@ -67,9 +67,14 @@
     // variable, an array's element, a member (of a base too, as a member of
     // the whole), what a pointer from `new` points to. A base has none.
     function expression(object, objects, step) {
-      var alias = PARTS && object.as && step && step.caller === object.as.owner ? object.as : null;
+      var alias = LESSON && object.as && step && step.caller === object.as.owner ? object.as : null;
       var element = object.element === null ? "" : "[" + object.element + "]";
-      if (!PARTS || object.parent === null || object.parent === undefined) {
+      if (LESSON && object.holder !== undefined) {
+        var holder = program.holders[object.holder];
+        return holder.kind === "pointer" ? "*" + holder.name : holder.kind === "sequence" ?
+          holder.name + element : null;
+      }
+      if (!LESSON || object.parent === null || object.parent === undefined) {
         var name = alias ? alias.name : object.name;
         if (name) return name + element;
         return object.storage === "dynamic" && object.pointer ? "*" + object.pointer : null;
@@ -91,13 +96,16 @@
       var known = { type: code(object.type), owner: object.owner && code(object.owner) };
       var named = expression(object, objects, step);
       if (named) return code(named);
-      if (PARTS && object.parent !== null && object.parent !== undefined) {
+      if (LESSON && object.parent !== null && object.parent !== undefined) {
         var part = program.classes[objects[object.parent].type].parts[object.part];
         var whole = called(objects[object.parent], objects, step);
         return part.kind === "base" ? say("baseOf", { type: known.type, object: whole }) :
           say("memberOf", { member: code(part.name), object: whole });
       }
       if (object.storage === "temporary") return say("theTemporary", known);
+      if (LESSON && object.holder !== undefined) {
+        return say("heldBy", { type: known.type, holder: code(program.holders[object.holder].name) });
+      }
       if (object.storage === "dynamic") return say("madeByNew", known);
       return say(object.owner ? "madeIn" : object.phase === "before" ? "madeBefore" : "madeAfter", known);
     }
@@ -105,10 +113,11 @@
     // of another by its expression and its type.
     function label(object, objects) {
       var known = { type: code(object.type), object: called(object, objects, null) };
-      if (PARTS && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
+      if (LESSON && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
                                                   local: code(object.name), owner: code(object.owner) });
       if (object.name && object.element === null) return code(object.type + " " + object.name);
-      if (PARTS && (object.parent !== null && object.parent !== undefined || object.element !== null)) {
+      if (LESSON && (object.parent !== null && object.parent !== undefined || object.element !== null ||
+                    object.holder !== undefined)) {
         return expression(object, objects, null) ? say("partLabel", known) : known.object;
       }
       if (object.storage === "temporary") return say("aTemporary", known);
@@ -125,24 +134,28 @@
       case "return":
         return step.status === null ? "mainReturns" : "mainReturnsStatus";
       case "call":
-        if (PARTS && done && step.elided) return "returnsToElided";
+        if (LESSON && done && step.elided) return "returnsToElided";
         return done ? (caller ? "returnsTo" : "returns") :
           caller ? "calls" : before ? "runsBeforeMain" : "runsAfterMain";
       case "construct":
         if (done) return "constructed";
-        if (PARTS && step.part) return partOf(object, objects).kind === "base" ? "constructBase" : "constructMember";
-        if (PARTS && step.result) return step.result === true ? "constructResult" : "constructResultMoved";
+        if (LESSON && object.holder !== undefined) return "constructHeld";
+        if (LESSON && step.part) return partOf(object, objects).kind === "base" ? "constructBase" : "constructMember";
+        if (LESSON && step.result) return step.result === true ? "constructResult" : "constructResultMoved";
         if (!step.site) {
           return caller ? "constructUnknown" : before ? "constructUnknownBeforeMain" : "constructUnknownAfterMain";
         }
-        if (PARTS && object.element !== null) return "constructElement";
-        return object.storage === "temporary" ? "constructTemporary" : PARTS && object.storage === "parameter" ?
+        if (LESSON && object.element !== null) return "constructElement";
+        return object.storage === "temporary" ? "constructTemporary" : LESSON && object.storage === "parameter" ?
           "constructParameter" : object.storage === "dynamic" ? "constructNew" :
           before ? "constructBeforeMain" : "construct";
       default:
         if (done) return "destroyed";
-        if (PARTS && step.part) return partOf(object, objects).kind === "base" ? "destroyBase" : "destroyMember";
-        if (PARTS && step.end && step.end.how === "scope" && object.element !== null) return "destroyElement";
+        if (LESSON && object.holder !== undefined && step.end) {
+          return step.end.how === "scope" ? "destroyHeldScope" : "destroyHeld";
+        }
+        if (LESSON && step.part) return partOf(object, objects).kind === "base" ? "destroyBase" : "destroyMember";
+        if (LESSON && step.end && step.end.how === "scope" && object.element !== null) return "destroyElement";
         return step.end ? ENDS[step.end.how] : "destroyUnknown";
       }
     }
@@ -160,17 +173,19 @@
       var values = { "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
                      object: object && called(object, objects, step), type: object && code(object.type),
                      place: at && place(at),
-                     constructor: say(PARTS && CONSTRUCTORS[defined && defined.role] || "theConstructor"),
-                     destructor: say(PARTS && defined && defined.role === "implicit" ? "theImplicitDestructor" :
+                     constructor: say(LESSON && CONSTRUCTORS[defined && defined.role] || "theConstructor"),
+                     destructor: say(LESSON && defined && defined.role === "implicit" ? "theImplicitDestructor" :
                                      "theDestructor") };
-      if (PARTS && object) {
+      if (LESSON && object) {
         values.callee = object.owner && code(object.owner);
         values.array = object.name && code(object.name);
+        values.holder = object.holder !== undefined && code(program.holders[object.holder].name);
+        values.statement = step.end && step.end.by && code(step.end.by);
       }
-      if (PARTS && step.result && step.result.from !== undefined) {
+      if (LESSON && step.result && step.result.from !== undefined) {
         values.local = code(program.objects[step.result.from].name);
       }
-      if (PARTS && step.elided) {
+      if (LESSON && step.elided) {
         var local = objects[step.elided.local];
         values.local = code(local.name);
         values.object = code(local.as.name);
@@ -190,7 +205,7 @@
       function add(index) {
         if (!objects[index].listed) return;
         list.push(objects[index]);
-        if (PARTS) objects.forEach(function (object, part) { if (object.parent === index) add(part); });
+        if (LESSON) objects.forEach(function (object, part) { if (object.parent === index) add(part); });
       }
       objects.forEach(function (object, index) {
         if (object.parent === null || object.parent === undefined) add(index);
