@@ -45,7 +45,7 @@ function described(text, functions, objects, statics = [], classes = () => ({}))
   for (const [fn, [first, last, events, extra]] of Object.entries(functions(at))) {
     definitions[fn] = definition("function", first, last, events, extra);
   }
-  return { program: { definitions, objects: objects(at), statics, classes: classes(at) }, name };
+  return { program: { definitions, objects: objects(at), statics, classes: classes(at) }, name, at };
 }
 const automatic = (name, owner, at) => ({ type: "Person", name, storage: "automatic", owner, at: [0, at] });
 
@@ -222,4 +222,52 @@ int main()                          //@main
 });
 PARTS.program.files = [{ name: "parts.cpp" }];
 
-module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS };
+// A marked copy (it tells where it is, and which object each constructor
+// and destructor is for): a loop, an early return, and objects the library
+// makes and ends for a smart pointer, an optional and a vector. A mark's
+// offset is the line's mark here, for readability.
+const MARKED = described(`
+bool admit(bool early)                //@admit
+{
+    Person doorman;                   //@doorman
+    if (early) {                      //@if
+        return false;                 //@return
+    }
+    return true;                      //@return-true
+}                                     //@admit-end
+int main()                            //@main
+{
+    auto box = std::make_unique<Person>(); //@box
+    box.reset();                      //@reset
+    std::optional<Person> maybe;      //@maybe
+    maybe.emplace();                  //@emplace
+    std::vector<Person> crowd(2);     //@crowd
+    for (int i = 0; i < 2; ++i) {     //@for
+        Person guest;                 //@guest
+    }                                 //@for-end
+    admit(true);                      //@admit-call
+}                                     //@main-end`,
+(at) => {
+  const mark = (name) => ({ mark: at(name) });
+  const holds = (holder, name) => ({ made: null, holds: holder, at: [0, at(name)] });
+  const release = (holder) => ({ ended: null, holds: holder, how: "scope", at: [0, at("main-end")] });
+  return {
+    "admit(bool)": ["admit", "admit-end", [
+      mark("doorman"), { made: 0 }, mark("if"), mark("return"),
+      { ended: 0, how: "leave", by: "return", at: [0, at("return")] }, mark("return-true"), mark("admit-end"),
+      { ended: 0, how: "scope", at: [0, at("admit-end")] }]],
+    main: ["main", "main-end", [
+      mark("box"), holds(0, "box"), mark("reset"), holds(0, "reset"), mark("maybe"), holds(1, "maybe"),
+      mark("emplace"), holds(1, "emplace"), mark("crowd"), holds(2, "crowd"), mark("for"), mark("guest"),
+      { made: 1 }, mark("for-end"), { ended: 1, how: "scope", at: [0, at("for-end")] }, mark("admit-call"),
+      mark("main-end"), release(2), release(1), release(0)]]
+  };
+},
+(at) => [automatic("doorman", "admit(bool)", at("doorman")), automatic("guest", "main", at("guest"))]);
+MARKED.program.files = [{ name: "library.cpp" }];
+MARKED.program.holders = [
+  { name: "box", kind: "pointer", type: "Person", owner: "main" },
+  { name: "maybe", kind: "other", type: "Person", owner: "main" },
+  { name: "crowd", kind: "sequence", type: "Person", owner: "main" }];
+
+module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED };

@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const path = require("node:path");
 const { createRun } = require(path.join(__dirname, "..", "src", "web", "page", "run", "model.js"));
 
-const { CTOR, DTOR, SHIPPED, TWICE, LOOP } = require("./made_up_programs.js");
+const { CTOR, DTOR, SHIPPED, TWICE, LOOP, MARKED } = require("./made_up_programs.js");
 
 const LINE = [0x50, 0x0a];
 // What a program tells, as events: [what, argument].
@@ -19,13 +19,21 @@ const enter = (name) => ["enter", name], exit = (name) => ["exit", name];
 const wrote = (bytes = LINE) => ["write", bytes];
 const made = () => [enter(CTOR), wrote(), exit(CTOR)];
 const ended = () => [enter(DTOR), wrote(), exit(DTOR)];
+// A marked copy's: where it is (by the line's mark), which object a
+// constructor or destructor is for (an address); the library's code runs
+// between library(1) and library(0).
+const at = (mark) => ["mark", [0, MARKED.at(mark)]];
+const self = (address) => ["mark", [1, address]];
+const library = (entering) => ["trace", [entering, -1]];
+const madeAt = (address) => [enter(CTOR), self(address), wrote(), exit(CTOR)];
+const endedAt = (address) => [enter(DTOR), self(address), wrote(), exit(DTOR)];
 
 function play({ program }, events) {
   const run = createRun(program);
   for (const [what, argument] of events) {
     if (what === "write") run.write(Uint8Array.from(argument));
     else if (what === "returned") run.returned(argument);
-    else run[what](argument);
+    else run[what](...[].concat(argument));
   }
   return run;
 }
@@ -94,6 +102,32 @@ const ROWS = [
     objects: ["once: not yet made", "each: not yet made", "?: destroyed", "?: destroyed"]
   },
   {
+    name: "a marked copy: each round of a loop and an early return are followed by the marks",
+    program: MARKED,
+    events: [enter("main"), at("for"), at("guest"), ...made(), at("for-end"), ...ended(), at("guest"), ...made(),
+             at("for-end"), ...ended(), at("admit-call"), enter("admit(bool)"), at("doorman"), ...made(), at("if"),
+             at("return"), ...ended(), exit("admit(bool)"), exit("main")],
+    steps: ["start main @main", `construct ${CTOR} guest @guest 1`, `destroy ${DTOR} guest scope@for-end 2`,
+            `construct ${CTOR} guest @guest 3`, `destroy ${DTOR} guest scope@for-end 4`,
+            "call admit(bool) @admit 5,6", `construct ${CTOR} doorman @doorman 5`,
+            `destroy ${DTOR} doorman leave@return 6`, "return main null"],
+    objects: ["doorman: destroyed", "guest: destroyed", "guest: destroyed"]
+  },
+  {
+    name: "what the library makes and ends for a holder: named by it, each ended as the object itself says",
+    program: MARKED,
+    events: [enter("main"), at("box"), library(1), ...madeAt(16), library(0), at("reset"), library(1),
+             ...endedAt(16), library(0), at("crowd"), library(1), ...madeAt(32), ...madeAt(48), library(0),
+             at("main-end"), library(1), ...endedAt(32), ...endedAt(48), library(0), exit("main")],
+    steps: ["start main @main", `construct ${CTOR} dynamic @box 1`, `destroy ${DTOR} dynamic library@reset 2`,
+            `construct ${CTOR} dynamic @crowd 3`, `construct ${CTOR} dynamic @crowd 4`,
+            `destroy ${DTOR} dynamic scope@main-end 5`, `destroy ${DTOR} dynamic scope@main-end 6`,
+            "return main null"],
+    objects: ["doorman: not yet made", "guest: not yet made", "dynamic: destroyed", "dynamic: destroyed",
+              "dynamic: destroyed"],
+    holders: [[0, null, 16], [2, 0, 32], [2, 1, 48]]
+  },
+  {
     name: "a destructor with nothing left to end ends an object the page could not name",
     program: SHIPPED,
     events: [enter("main"), enter(DTOR), exit(DTOR), exit("main")],
@@ -107,6 +141,14 @@ for (const row of ROWS) {
     const run = play(row.program, row.events);
     assert.deepStrictEqual(summary(run, row.program), row.steps);
     assert.deepStrictEqual(states(run), row.objects);
+    if (row.holders) {
+      // Each held object: its holder, its element, its address, in the order
+      // the destructors ended them (the vector's first element first here,
+      // as its `this` said, though it was made first).
+      const destroyed = run.steps().filter((step) => step.kind === "destroy").map((step) => run.objects()[step.object])
+        .filter((object) => object.holder !== undefined);
+      assert.deepStrictEqual(destroyed.map((o) => [o.holder, o.element, o.address]), row.holders);
+    }
   });
 }
 

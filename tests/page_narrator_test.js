@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, COPY, MOVE, EVERY, PARTS } = require("./made_up_programs.js");
+const { CTOR, DTOR, COPY, MOVE, EVERY, PARTS, MARKED } = require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
@@ -74,7 +74,18 @@ const PART_EVENTS = [
   ...ended(), ...ended(),                                       // seats[1], seats[0]
   exit("main"), ["returned", 0]
 ];
-const RUNS = [[EVERY, EVENTS], [PARTS, PART_EVENTS]];
+// MARKED's run: a marked copy's marks, the library's code, an early return.
+const at = (name) => ["mark", [0, MARKED.at(name)]];
+const library = (entering) => ["trace", [entering, -1]];
+const MARKED_EVENTS = [
+  enter("main"),
+  at("box"), library(1), ...made(), library(0), at("reset"), library(1), ...ended(), library(0),
+  at("emplace"), library(1), ...made(), library(0), at("crowd"), library(1), ...made(), ...made(), library(0),
+  at("admit-call"), enter("admit(bool)"), at("doorman"), ...made(), at("return"), ...ended(), exit("admit(bool)"),
+  at("main-end"), library(1), ...ended(), ...ended(), ...ended(), library(0),
+  exit("main"), ["returned", 0]
+];
+const RUNS = [[EVERY, EVENTS], [PARTS, PART_EVENTS], [MARKED, MARKED_EVENTS]];
 
 // Everything the narrator says of each made-up run in `table`: the story
 // at each event, and the notes beside the console's lines.
@@ -95,7 +106,7 @@ function toldOf(program, events, table, language) {
   for (const [what, argument] of events) {
     if (what === "write") run.write(Uint8Array.from(argument));
     else if (what === "returned") run.returned(argument);
-    else run[what](argument);
+    else run[what](...[].concat(argument));
     tell();
   }
   const notes = run.lines().map((line) => narrator.note(line, run.bytes())).filter(Boolean)

@@ -75,6 +75,7 @@ function run(parts, told) {
       if (model.trace(entering, index)) heard();
       return false;
     },
+    onMark: (what, value) => model.mark(what, value),
     onStop: () => Promise.resolve(),
     onAbort(what) { throw new Error(`the program stopped: ${what}`); }
   };
