@@ -31,6 +31,9 @@ from browsers import CANNOT, ENGINES, SKIPS, emulation, pointer, private_browser
 PAGE = None
 OTHER_PAGE = None
 ENGINE = None
+# Pages around the lessons (tests/lessons), whose steps one engine checks:
+# what the page follows of them is the same in every engine.
+LESSONS = []
 
 CONSTRUCTION = bytes.fromhex("50 65 72 73 6f 6e b5 c4 c4 ac c8 cf b9 b9 d4 ec ba af ca fd b5 f7 d3 c3")
 DESTRUCTION = bytes.fromhex("50 65 72 73 6f 6e b5 c4 ce f6 b9 b9 ba af ca fd b5 f7 d3 c3")
@@ -459,6 +462,48 @@ class Page(unittest.TestCase):
             with self.subTest(language=language):
                 self.whole_run(OTHER_PAGE, language, before_key)
 
+    def test_lessons_step_to_the_end(self):
+        # Each lesson stepped through with Next, in each language, to its
+        # end: every stop as its record tells it, in order, though Step
+        # passes over those the library's code reaches, where the program
+        # cannot wait; then the console as the native program writes it.
+        for page in LESSONS:
+            for language in LANGUAGES:
+                with self.subTest(lesson=pathlib.Path(page).stem, language=language):
+                    self.step_lesson(page, language)
+
+    def step_lesson(self, page, language):
+        told = record(page, language)
+        texts = [stop["text"] for stop in told["stops"]]
+        self.browser.open(f"{pathlib.Path(page).resolve().as_uri()}?lang={language}")
+        self.wait_for("the lesson never reached its pause", lambda: len(self.console_lines() or []) >= 2)
+        self.browser.script("document.getElementById('step').click();")
+        seen, pressed, passed = 0, False, 0
+        while True:
+            state = self.wait_for("the lesson neither stopped nor ended", lambda: self.browser.script(
+                "var next = document.getElementById('next'), c = document.getElementById('console');"
+                "if (next.getAttribute('aria-disabled') === 'false' && document.activeElement === next)"
+                "  return 'stop';"
+                "var last = c.lastElementChild && c.lastElementChild.firstChild.textContent;"
+                "if (last === arguments[0]) return 'end';"
+                "return last === arguments[1] && document.activeElement === c ? 'key' : null;",
+                told["console"][-1]["text"], PROMPT.decode()))
+            if state == "end":
+                break
+            if state == "key":
+                self.assertFalse(pressed, "the pause asked for a second key")
+                pressed = True
+                self.press("x")
+                continue
+            now = self.told()[1]
+            self.assertIn(now, texts[seen:], f"stop {passed + 1} is not the record's next")
+            seen = texts.index(now, seen) + 1
+            passed += 1
+            self.click("#next")
+        self.assertTrue(pressed)
+        self.assertGreater(passed, len(texts) // 2, "Step passed over most of the stops")
+        self.assertEqual(self.console_lines(), [line["text"] for line in told["console"]])
+
     @needs("viewport")
     def test_phone_width_and_double_zoom(self):
         # A phone 360 pixels wide, then the same at 200%: 180 CSS pixels,
@@ -579,7 +624,7 @@ def rows():
     loader = unittest.TestLoader()
     for case in (Page, PageWithoutWebAssembly, PageWithoutJavaScript):
         for name in loader.getTestCaseNames(case):
-            if case is Page or name in vars(case):
+            if (case is Page or name in vars(case)) and (LESSONS or name != "test_lessons_step_to_the_end"):
                 yield f"{case.__name__}.{name}"
 
 
@@ -633,6 +678,7 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
     parser.add_argument("--other-page", help="the same page around another program")
+    parser.add_argument("--lessons", nargs="+", default=[], help="pages around the lessons")
     parser.add_argument("--engine", choices=ENGINES, default="chromium")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--screenshot")
@@ -641,7 +687,7 @@ if __name__ == "__main__":
     parser.add_argument("--language", choices=LANGUAGES, default="en", help="the picture's language")
     parser.add_argument("--scheme", choices=("light", "dark"), default="light", help="the picture's colours")
     options, remaining = parser.parse_known_args()
-    PAGE, OTHER_PAGE, ENGINE = options.page, options.other_page, options.engine
+    PAGE, OTHER_PAGE, ENGINE, LESSONS = options.page, options.other_page, options.engine, options.lessons
     if options.list:
         for row in rows():
             reason = reason_not_run(row)

@@ -36,6 +36,7 @@ function(person_web_page_tests page other_page)
     set(remedy_chromium "apt-get install chromium chromium-driver python3-selenium")
     set(remedy_firefox "apt-get install firefox-esr python3-websocket")
     set(remedy_webkit "apt-get install webkitgtk-webdriver (Debian 12: webkit2gtk-driver) xvfb python3-selenium")
+    list(GET PERSON_PAGE_ENGINES 0 first_engine)
     foreach(engine IN LISTS PERSON_PAGE_ENGINES)
         execute_process(COMMAND ${PERSON_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browsers.py
                                 --missing ${engine}
@@ -44,7 +45,14 @@ function(person_web_page_tests page other_page)
             person_skip("web.page.${engine}" "${missing} needed; ${remedy_${engine}}")
             continue()
         endif()
+        # The lessons' steps are checked in the first engine: the trace is the
+        # same in all.
+        set(lessons "")
+        if(ARGN AND engine STREQUAL "${first_engine}")
+            set(lessons --lessons ${ARGN})
+        endif()
         execute_process(COMMAND ${PERSON_TEST_PYTHON} ${script} --page ${page} --engine ${engine} --list
+                                ${lessons}
                         OUTPUT_VARIABLE rows RESULT_VARIABLE failed)
         if(failed)
             message(FATAL_ERROR "${script} --list failed")
@@ -61,7 +69,7 @@ function(person_web_page_tests page other_page)
             endif()
             add_test(NAME web.page.${engine}.${name}
                      COMMAND ${PERSON_TEST_PYTHON} ${script} --page ${page} --other-page ${other_page}
-                             --engine ${engine} ${test})
+                             --engine ${engine} ${test} ${lessons})
             set_tests_properties(web.page.${engine}.${name} PROPERTIES TIMEOUT 120)
         endforeach()
     endforeach()
