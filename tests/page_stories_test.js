@@ -15,6 +15,7 @@
 //
 //   node tests/page_stories_test.js PAGE...            checks each page's records
 //   node tests/page_stories_test.js --update PAGE...   writes them again
+//   node tests/page_stories_test.js --print PAGE...    prints each page's story, for a reader
 "use strict";
 const { test } = require("node:test");
 const assert = require("node:assert");
@@ -133,13 +134,23 @@ function texts(record) {
           record.console[record.console.length - 1].text];
 }
 
-const update = process.argv.includes("--update");
-const pages = process.argv.slice(2).filter((argument) => argument !== "--update");
+const update = process.argv.includes("--update"), print = process.argv.includes("--print");
+const pages = process.argv.slice(2).filter((argument) => !["--update", "--print"].includes(argument));
 if (!pages.length) {
-  console.error("usage: page_stories_test.js [--update] PAGE...");
+  console.error("usage: page_stories_test.js [--update | --print] PAGE...");
   process.exit(2);
 }
-for (const page of pages) {
+for (const page of print ? pages : []) {
+  const parts = pageParts(page);
+  (async () => {
+    for (const language of Object.keys(parts.words)) {
+      const { steps, objects, console: lines } = await story(parts, language);
+      console.log([`# ${path.basename(page)} (${language})`, "", ...steps, "", ...objects, "",
+                   ...lines.map((line) => line.text), ""].join("\n"));
+    }
+  })();
+}
+for (const page of print ? [] : pages) {
   const parts = pageParts(page), name = path.basename(page, ".html");
   for (const language of Object.keys(parts.words)) {
     const file = path.join(RECORDS, `${name}.${language}.json`);
