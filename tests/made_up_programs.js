@@ -246,6 +246,7 @@ int main()                            //@main
         Person guest;                 //@guest
     }                                 //@for-end
     admit(true);                      //@admit-call
+    admit(false);                     //@admit-again
 }                                     //@main-end`,
 (at) => {
   const mark = (name) => ({ mark: at(name) });
@@ -254,13 +255,14 @@ int main()                            //@main
   return {
     "admit(bool)": ["admit", "admit-end", [
       mark("doorman"), { made: 0 }, mark("if"), mark("return"),
-      { ended: 0, how: "leave", by: "return", at: [0, at("return")] }, mark("return-true"), mark("admit-end"),
+      { ended: 0, how: "leave", by: "return", at: [0, at("return")] }, mark("return-true"),
+      { ended: 0, how: "leave", by: "return", at: [0, at("return-true")] }, mark("admit-end"),
       { ended: 0, how: "scope", at: [0, at("admit-end")] }]],
     main: ["main", "main-end", [
       mark("box"), holds(0, "box"), mark("reset"), holds(0, "reset"), mark("maybe"), holds(1, "maybe"),
       mark("emplace"), holds(1, "emplace"), mark("crowd"), holds(2, "crowd"), mark("for"), mark("guest"),
       { made: 1 }, mark("for-end"), { ended: 1, how: "scope", at: [0, at("for-end")] }, mark("admit-call"),
-      mark("main-end"), release(2), release(1), release(0)]]
+      mark("admit-again"), mark("main-end"), release(2), release(1), release(0)]]
   };
 },
 (at) => [automatic("doorman", "admit(bool)", at("doorman")), automatic("guest", "main", at("guest"))]);

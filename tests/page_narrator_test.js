@@ -82,6 +82,8 @@ const MARKED_EVENTS = [
   at("box"), library(1), ...made(), library(0), at("reset"), library(1), ...ended(), library(0),
   at("emplace"), library(1), ...made(), library(0), at("crowd"), library(1), ...made(), ...made(), library(0),
   at("admit-call"), enter("admit(bool)"), at("doorman"), ...made(), at("return"), ...ended(), exit("admit(bool)"),
+  at("admit-again"), enter("admit(bool)"), at("doorman"), ...made(), at("return-true"), ...ended(),
+  exit("admit(bool)"),                                          // doorman again: number 2
   at("main-end"), library(1), ...ended(), ...ended(), ...ended(), library(0),
   exit("main"), ["returned", 0]
 ];

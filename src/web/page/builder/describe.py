@@ -460,7 +460,10 @@ class Events:
         elif kind == K.RETURN_STMT:
             for child in node.get_children():
                 self.returned(child, declared)
-            if not last:
+            # A marked copy tells the objects a return leaves as such, the
+            # last one's too; without marks, those of a last return end at
+            # the closing brace after it, as the function ends.
+            if not last or self.program.marked:
                 self.leave(node, "return", loop=False)
         elif kind in (K.BREAK_STMT, K.CONTINUE_STMT) and self.program.marked:
             self.leave(node, "break" if kind == K.BREAK_STMT else "continue", loop=True)

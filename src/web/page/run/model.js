@@ -143,10 +143,13 @@
       } else if (!made[key(site, k)]) {
         object = first(site, k);
       } else {
-        object = Object.assign({}, first(site, k), { state: "not yet made", listed: true, as: null });
+        object = Object.assign({}, first(site, k), { state: "not yet made", listed: true, as: null,
+                                                     time: made[key(site, k)] + 1 });
         objects.push(object);
       }
-      if (site !== null) made[key(site, k)] = true;
+      // How many times each site was made: an object made again is its
+      // site's `time`th.
+      if (site !== null) made[key(site, k)] = (made[key(site, k)] || 0) + 1;
       if (object.storage === "static" || object.storage === null) order.push(object);
       return objects.indexOf(object);
     }
@@ -299,7 +302,7 @@
       if (found < 0) return;
       objects[found].as = { site: event.made, name: site.name, storage: site.storage, owner: caller.name };
       site.listed = false;
-      made[key(event.made, null)] = true;
+      made[key(event.made, null)] = (made[key(event.made, null)] || 0) + 1;
       call.step.elided = { local: found };
     }
 

@@ -112,6 +112,10 @@
     // ... and in the list of objects: a variable as C++ declares it, a part
     // of another by its expression and its type.
     function label(object, objects) {
+      var once = labelOnce(object, objects);
+      return LESSON && object.time > 1 ? say("madeAgainLabel", { object: once, n: object.time }) : once;
+    }
+    function labelOnce(object, objects) {
       var known = { type: code(object.type), object: called(object, objects, null) };
       if (LESSON && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
                                                   local: code(object.name), owner: code(object.owner) });
@@ -203,8 +207,19 @@
     function listed(objects) {
       var list = [];
       function add(index) {
-        if (!objects[index].listed) return;
-        list.push(objects[index]);
+        var object = objects[index];
+        if (LESSON && object.as) return;
+        // An object made in its caller's variable from the start is listed
+        // where that variable is.
+        var elided = LESSON && object.site !== null && objects.find(function (o) {
+          return o.as && o.as.site === object.site;
+        });
+        if (elided) {
+          list.push(elided);
+          return;
+        }
+        if (!object.listed) return;
+        list.push(object);
         if (LESSON) objects.forEach(function (object, part) { if (object.parent === index) add(part); });
       }
       objects.forEach(function (object, index) {
