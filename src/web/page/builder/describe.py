@@ -314,6 +314,14 @@ class Program:
                 return kind, type_name
         return None
 
+    def aggregate_class(self, type_name):
+        """Whether the followed class `type_name` holds followed parts and
+        declares no constructor: braced, it is initialised part by part."""
+        for usr, cursor in self.classes.items():
+            if cursor.spelling == type_name and self.parts.get(usr):
+                return not any(c.kind == K.CONSTRUCTOR for c in cursor.get_children())
+        return False
+
     def new_object(self, site, storage, type_name, name=None, owner=None, place=None):
         self.objects.append({"type": type_name, "name": name, "storage": storage,
                              "owner": owner, "at": place or self.place(site)})
@@ -485,9 +493,7 @@ class Events:
         elif kind.is_expression() or kind == K.CALL_EXPR:
             # Where it uses a variable that holds objects, the library may
             # make or end them there (reset(), push_back(), an assignment).
-            for holder in self.holders_used(node):
-                self.made(None, holds=holder, at=self.program.place(node))
-            self.full_expression(node)
+            self.full_expression(node, holds=self.holders_used(node))
         else:
             for child in node.get_children():
                 self.statement(child, declared)
@@ -567,6 +573,12 @@ class Events:
                 node.kind == K.DECL_STMT and any(self.program.holds(c.type) for c in node.get_children()
                                                  if c.kind == K.VAR_DECL))):
             return True
+        # A braced object of a followed class with no constructor of its own.
+        if node.kind == K.DECL_STMT and any(
+                self.program.followed_class(c.type)[0] and any(
+                    g.kind == K.INIT_LIST_EXPR for g in c.get_children())
+                for c in node.get_children() if c.kind == K.VAR_DECL):
+            return True
         for child in descendants(node):
             if child.kind in LEAVES or self.construction(child) or self.call_result(child) or \
                     child.kind in (K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR):
@@ -636,9 +648,11 @@ class Events:
             program.held[variable.get_usr()] = len(program.holders)
             program.holders.append({"name": variable.spelling, "kind": holds[0], "type": holds[1],
                                     "owner": self.definition["name"], "at": program.place(variable)})
-            self.made(None, holds=program.held[variable.get_usr()], at=program.place(variable))
+            holder = program.held[variable.get_usr()]
             if children:
-                self.full_expression(children[-1])
+                self.full_expression(children[-1], holds=[holder], first=True)
+            else:
+                self.made(None, holds=holder, at=program.place(variable))
             declared.append((None, {"holds": program.held[variable.get_usr()]}))
             return
         if type_.kind in (cindex.TypeKind.CONSTANTARRAY, cindex.TypeKind.INCOMPLETEARRAY):
@@ -647,6 +661,10 @@ class Events:
         # A reference bound to a temporary makes it live as long as itself.
         reference = type_.kind in (cindex.TypeKind.LVALUEREFERENCE, cindex.TypeKind.RVALUEREFERENCE)
         followed, type_name = program.followed_class(type_.get_pointee() if reference else type_)
+        if followed and type_.kind == cindex.TypeKind.RECORD and initializer is not None and \
+                initializer.kind == K.INIT_LIST_EXPR:
+            self.aggregate(variable, initializer, type_, type_name, static, declared)
+            return
         own = initializer is not None and self.construction(initializer) and (
             type_.kind == cindex.TypeKind.RECORD or reference)
         returned = initializer is not None and type_.kind == cindex.TypeKind.RECORD and \
@@ -675,11 +693,38 @@ class Events:
                 program.objects[made[0]]["pointer"] = variable.spelling
                 program.pointers[variable.get_usr()] = made[0]
 
-    def full_expression(self, node):
+    def aggregate(self, variable, initializer, type_, type_name, static, declared):
+        """A variable of a class with no constructor of its own initialised
+        from a braced list: the function itself makes its parts, bases then
+        members, in order, each from its initialiser or else by its default
+        constructor, and the object's lifetime begins once they all are.
+        A part that is such a class itself, or an initialiser that makes
+        anything else, is beyond what the page follows."""
+        program = self.program
+        parts = program.parts.get(type_.get_declaration().get_usr(), [])
+        given = [unwrapped(c) for c in initializer.get_children() if c.kind.is_expression()]
+        if any(program.aggregate_class(part["type"]) for part in parts) or any(
+                not self.construction(child) and self.eventful(child) for child in given):
+            self.lose()
+        index = program.new_object(variable, "static" if static else "automatic", type_name,
+                                   variable.spelling, self.definition["name"], program.place(variable))
+        self.made(index, aggregate="begin")
+        for part, element in each_element(parts):
+            self.made(None, part=part, of=index, **element)
+        self.made(index, aggregate="end")
+        if static:
+            program.objects[index]["once"] = True
+        else:
+            declared.append((index, None))
+
+    def full_expression(self, node, holds=(), first=False):
         """The objects a full-expression makes and ends, in order; its
         temporaries (and the parameters its calls took by value, which the
         caller ends with them) end where it ends, in the reverse of their
-        making. Returns the objects it made."""
+        making. The library's code for each of `holds` runs once the
+        expression's own objects are made (its arguments), before they end;
+        `first`: the holder's own declaration, which makes its first objects.
+        Returns the objects it made."""
         program, made, temporaries = self.program, [], []
 
         def object_for(cursor, type_name, in_new):
@@ -741,6 +786,8 @@ class Events:
                     self.ended(target, "delete", program.place(cursor))
 
         visit(node)
+        for holder in holds:
+            self.made(None, holds=holder, at=program.place(node), **({"first": True} if first else {}))
         end = program.place(node, at_end=True)
         for index, how in reversed(temporaries):
             self.ended(index, how, end)

@@ -113,6 +113,11 @@
           call.next++;
           continue;
         }
+        if (LESSON && event.aggregate !== undefined) {
+          aggregate(call, event);
+          call.next++;
+          continue;
+        }
         if (LESSON && event.maybe !== undefined && kind !== "made") {
           call.elided = event.maybe;
           call.next++;
@@ -125,6 +130,33 @@
         return kind in event ? event : null;
       }
       return null;
+    }
+
+    // A class with no constructor of its own, initialised from a braced
+    // list: the function makes its parts itself ("begin"); its lifetime
+    // begins once they all are ("end"). No function of its own runs.
+    function aggregate(call, event) {
+      if (event.aggregate === "begin") {
+        var whole = make(event.made, program.objects[event.made].type, call.name);
+        objects[whole].state = "being constructed";
+        objects[whole].aggregate = true;
+        call.wholes = call.wholes || {};
+        call.wholes[event.made] = whole;
+        call.made.push(whole);
+      } else if (call.wholes && call.wholes[event.made] !== undefined) {
+        objects[call.wholes[event.made]].state = "alive";
+      }
+    }
+
+    // What a call's events tell without a function of its own running, up
+    // to its next event that one must: an aggregate made whole.
+    function settle(call) {
+      if (!LESSON || !call || call.lost) return;
+      var events = definitions[call.name].events;
+      while (call.next < events.length && events[call.next].aggregate === "end") {
+        aggregate(call, events[call.next]);
+        call.next++;
+      }
     }
 
     function key(site, element) { return LESSON ? site + "/" + (element === undefined ? null : element) : site; }
@@ -169,17 +201,20 @@
     // the program: a smart pointer or a container), the next of those it
     // holds; and the last made of those still alive, which the library
     // ends first unless the object itself says otherwise (mark).
-    function makeHeld(holder, owner) {
+    function makeHeld(holder, owner, first) {
+      // A container's elements are named by their index only as its own
+      // declaration makes them: later, the library may move them about.
       var about = program.holders[holder];
-      objects.push({ site: null, element: about.kind === "sequence" ? objects.filter(function (o) {
+      objects.push({ site: null, element: about.kind === "sequence" && first ? objects.filter(function (o) {
         return o.holder === holder && o.state !== "destroyed";
       }).length : null, type: about.type, name: null, storage: "dynamic", pointer: null, owner: owner,
         at: about.at, parent: null, part: null, holder: holder, state: "not yet made", listed: true });
       return objects.length - 1;
     }
     function heldAlive(holder) {
-      return lastAlive(function (object) { return object.holder === holder; });
+      return lastAlive(function (object) { return heldBy(object) === holder; });
     }
+    function heldBy(object) { return object.heldAs !== undefined ? object.heldAs : object.holder; }
 
     // The object a function's result initialises, as its caller's event
     // {made, call} says: a variable, a parameter or a temporary.
@@ -205,14 +240,17 @@
       step.object = -1;
       step.site = null;
       if (LESSON && event && event.holds !== undefined) {
-        step.object = makeHeld(event.holds, caller.name);
+        step.object = makeHeld(event.holds, caller.name, event.first);
+        step.holder = event.holds;
         step.site = event.at;
       } else if (event && event.call === undefined) {
         caller.next++;
         if (LESSON && event.part !== undefined) {
-          step.object = makePart(caller.self, event.part, event.element);
+          var parent = event.of === undefined ? caller.self : caller.wholes[event.of];
+          step.object = makePart(parent, event.part, event.element);
           step.part = true;
-          step.site = objects[step.object].at;
+          // A part a braced object's own declaration makes is told there.
+          step.site = (event.of === undefined ? objects[step.object] : objects[parent]).at;
         } else if (LESSON && event.result) {
           step.object = resultFor(caller);
           step.result = event.maybe === undefined ? true : { from: event.maybe };
@@ -243,14 +281,17 @@
     function destroy(name, caller, step) {
       var event = expected(caller, "ended"), found = -1;
       step.end = null;
-      // A holder that holds nothing more has ended all it will end there.
-      while (LESSON && event && event.holds !== undefined && heldAlive(event.holds) < 0) {
+      // A holder that holds nothing more as its scope ends has ended all it
+      // will end there; elsewhere the object's own this will say which.
+      while (LESSON && event && event.holds !== undefined && event.ended !== undefined &&
+             heldAlive(event.holds) < 0) {
         caller.next++;
         event = expected(caller, "ended");
       }
       if (LESSON && event && event.holds !== undefined) {
         found = heldAlive(event.holds);
-        step.end = { how: event.ended === undefined ? "library" : event.how, at: event.at };
+        step.holder = event.holds;
+        step.end = { how: event.ended === undefined ? "library" : event.how, at: event.at, by: event.by };
       } else if (event) {
         caller.next++;
         var element = event.element === undefined ? null : event.element;
@@ -340,6 +381,7 @@
       if (step.kind === "construct") objects[step.object].state = "alive";
       if (step.kind === "destroy") objects[step.object].state = "destroyed";
       if (LESSON && step.kind === "call" && call.result === undefined) elided(call);
+      settle(caller);
       if (!caller && name === "main" && phase === "main") {
         phase = "after";
         steps.push({ kind: "return", function: name, status: null, phase: "main",
@@ -373,6 +415,7 @@
     // handed over to it, where the source says where that is.
     function pause() {
       var call = top(), places = [];
+      settle(call);
       if (call) {
         var sites = definitions[call.name].pauses;
         places = [call.pauses < sites.length ? line(sites[call.pauses++]) : header(call.name)];
@@ -429,6 +472,10 @@
         }
         objects[found].state = "being destroyed";
         step.object = call.self = found;
+        // Another holder took it over (a smart pointer moved): it now holds it.
+        if (step.holder !== undefined && objects[found].holder !== undefined && heldBy(objects[found]) !== step.holder) {
+          objects[found].heldAs = step.holder;
+        }
       }
     }
 

@@ -38,7 +38,9 @@
   var STATES = { "not yet made": "stateNotYetMade", "being constructed": "stateConstructing", alive: "stateAlive",
                  "being destroyed": "stateDestroying", destroyed: "stateDestroyed" };
   var ENDS = { scope: "destroyScope", expression: "destroyExpression", "delete": "destroyDelete",
-               exit: "destroyExit", parameter: "destroyParameter", leave: "destroyLeave" };
+               exit: "destroyExit", parameter: "destroyParameter", leave: "destroyLeave",
+               // until the object's own this says which object the library ends
+               library: "destroyUnknown" };
   var CONSTRUCTORS = { copy: "theCopyConstructor", move: "theMoveConstructor",
                        implicit: "theImplicitConstructor" };
 
@@ -70,8 +72,8 @@
       var alias = LESSON && object.as && step && step.caller === object.as.owner ? object.as : null;
       var element = object.element === null ? "" : "[" + object.element + "]";
       if (LESSON && object.holder !== undefined) {
-        var holder = program.holders[object.holder];
-        return holder.kind === "pointer" ? "*" + holder.name : holder.kind === "sequence" ?
+        var holder = program.holders[holderOf(object, step)];
+        return holder.kind === "pointer" ? "*" + holder.name : holder.kind === "sequence" && element ?
           holder.name + element : null;
       }
       if (!LESSON || object.parent === null || object.parent === undefined) {
@@ -90,6 +92,13 @@
       return of === null ? null : of + "." + part.name + element;
     }
 
+    // Which holder holds an object the library made: in a step, the one
+    // the step was for; elsewhere, the one that holds it now.
+    function holderOf(object, step) {
+      return step && step.holder !== undefined ? step.holder :
+        object.heldAs !== undefined ? object.heldAs : object.holder;
+    }
+
     // What an object is called in a sentence: the expression that
     // designates it, or what the page knows of it.
     function called(object, objects, step) {
@@ -104,7 +113,7 @@
       }
       if (object.storage === "temporary") return say("theTemporary", known);
       if (LESSON && object.holder !== undefined) {
-        return say("heldBy", { type: known.type, holder: code(program.holders[object.holder].name) });
+        return say("heldBy", { type: known.type, holder: code(program.holders[holderOf(object, step)].name) });
       }
       if (object.storage === "dynamic") return say("madeByNew", known);
       return say(object.owner ? "madeIn" : object.phase === "before" ? "madeBefore" : "madeAfter", known);
@@ -117,6 +126,10 @@
     }
     function labelOnce(object, objects) {
       var known = { type: code(object.type), object: called(object, objects, null) };
+      if (LESSON && object.heldAs !== undefined && object.heldAs !== object.holder) {
+        return say("movedLabel", { object: called(object, objects, null),
+                                   was: called(object, objects, { holder: object.holder }) });
+      }
       if (LESSON && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
                                                   local: code(object.name), owner: code(object.owner) });
       if (object.name && object.element === null) return code(object.type + " " + object.name);
@@ -144,8 +157,14 @@
       case "construct":
         if (done) return "constructed";
         if (LESSON && object.holder !== undefined) return "constructHeld";
-        if (LESSON && step.part) return partOf(object, objects).kind === "base" ? "constructBase" : "constructMember";
-        if (LESSON && step.result) return step.result === true ? "constructResult" : "constructResultMoved";
+        if (LESSON && step.part) {
+          return objects[object.parent].aggregate ? "constructAggregatePart" :
+            partOf(object, objects).kind === "base" ? "constructBase" : "constructMember";
+        }
+        if (LESSON && step.result) {
+          return step.result !== true ? "constructResultMoved" :
+            object.storage === "temporary" ? "constructResultTemporary" : "constructResult";
+        }
         if (!step.site) {
           return caller ? "constructUnknown" : before ? "constructUnknownBeforeMain" : "constructUnknownAfterMain";
         }
@@ -156,10 +175,14 @@
       default:
         if (done) return "destroyed";
         if (LESSON && object.holder !== undefined && step.end) {
-          return step.end.how === "scope" ? "destroyHeldScope" : "destroyHeld";
+          return step.end.how === "scope" ? "destroyHeldScope" : step.end.how === "leave" ? "destroyHeldLeave" :
+            "destroyHeld";
         }
         if (LESSON && step.part) return partOf(object, objects).kind === "base" ? "destroyBase" : "destroyMember";
-        if (LESSON && step.end && step.end.how === "scope" && object.element !== null) return "destroyElement";
+        if (LESSON && step.end && object.element !== null && object.holder === undefined &&
+            (step.end.how === "scope" || step.end.how === "leave")) {
+          return step.end.how === "scope" ? "destroyElement" : "destroyLeaveElement";
+        }
         return step.end ? ENDS[step.end.how] : "destroyUnknown";
       }
     }
@@ -181,9 +204,10 @@
                      destructor: say(LESSON && defined && defined.role === "implicit" ? "theImplicitDestructor" :
                                      "theDestructor") };
       if (LESSON && object) {
+        values.whole = object.parent !== null && object.parent !== undefined && called(objects[object.parent], objects, step);
         values.callee = object.owner && code(object.owner);
         values.array = object.name && code(object.name);
-        values.holder = object.holder !== undefined && code(program.holders[object.holder].name);
+        values.holder = object.holder !== undefined && code(program.holders[holderOf(object, step)].name);
         values.statement = step.end && step.end.by && code(step.end.by);
       }
       if (LESSON && step.result && step.result.from !== undefined) {
