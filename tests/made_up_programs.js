@@ -175,10 +175,15 @@ int main()                          //@main
     Person fifth = renew();         //@fifth
     Person kept = keep();           //@kept
     Person again = renew();         //@again
+    Duo held{};                     //@held
+    Person pair[1];                 //@pair
+    issue().~Person();              //@issue-temporary
+    return 0;                       //@return
 }                                   //@main-end`,
 (at) => {
   const part = (made, part, last) => made ? { made: null, part } : { ended: null, part, how: "part", at: [0, at(last)] };
   const scope = (ended, last, more = {}) => Object.assign({ ended, how: "scope", at: [0, at(last)] }, more);
+  const leave = (ended, element) => ({ ended, element, how: "leave", by: "return", at: [0, at("return")] });
   const special = (kind, type, role, first, last, events) => [first, last, events, { kind, type, role }];
   return {
     "Duo::Duo()": special("constructor", "Duo", "implicit", "duo", "duo-end", [part(1, 0), part(1, 1)]),
@@ -202,8 +207,13 @@ int main()                          //@main
       { made: 5 }, { ended: 5, how: "parameter", at: [0, at("check-call")] },
       { made: 6, call: "issue()" }, { made: 7, call: "renew()" }, { made: 8, call: "keep()" },
       { made: 9, call: "renew()" },
-      scope(9, "main-end"), scope(8, "main-end"), scope(7, "main-end"), scope(6, "main-end"), scope(4, "main-end"),
-      scope(2, "main-end", { element: 1 }), scope(2, "main-end", { element: 0 })]]
+      { made: 10, aggregate: "begin" }, { made: null, part: 0, of: 10 }, { made: null, part: 1, of: 10 },
+      { made: 10, aggregate: "end" },
+      { made: 12, element: 0 },
+      { made: 11, call: "issue()" }, { ended: 11, how: "expression", at: [0, at("issue-temporary")] },
+      leave(12, 0), scope(10, "main-end"), scope(9, "main-end"), scope(8, "main-end"), scope(7, "main-end"),
+      scope(6, "main-end"), scope(4, "main-end"), scope(2, "main-end", { element: 1 }),
+      scope(2, "main-end", { element: 0 })]]
   };
 },
 (at) => [Object.assign(automatic("fresh", "renew()", at("fresh")), { returned: true }),
@@ -213,7 +223,10 @@ int main()                          //@main
          Object.assign(automatic("pupil", "main", at("pupil-variable")), { type: "Pupil" }),
          { type: "Person", name: "guest", storage: "parameter", owner: "check(Person)", at: [0, at("check-call")] },
          automatic("third", "main", at("third")), automatic("fifth", "main", at("fifth")),
-         automatic("kept", "main", at("kept")), automatic("again", "main", at("again"))],
+         automatic("kept", "main", at("kept")), automatic("again", "main", at("again")),
+         Object.assign(automatic("held", "main", at("held")), { type: "Duo" }),
+         { type: "Person", name: null, storage: "temporary", owner: "main", at: [0, at("issue-temporary")] },
+         Object.assign(automatic("pair", "main", at("pair")), { count: 1 })],
 [],
 (at) => {
   const part = (kind, name, mark) => ({ kind, name, type: "Person", at: [0, at(mark)] });
@@ -242,6 +255,9 @@ int main()                            //@main
     std::optional<Person> maybe;      //@maybe
     maybe.emplace();                  //@emplace
     std::vector<Person> crowd(2);     //@crowd
+    box = std::make_unique<Person>(); //@box-again
+    auto taken = std::move(box);      //@taken
+    taken.reset();                    //@taken-reset
     for (int i = 0; i < 2; ++i) {     //@for
         Person guest;                 //@guest
     }                                 //@for-end
@@ -250,8 +266,10 @@ int main()                            //@main
 }                                     //@main-end`,
 (at) => {
   const mark = (name) => ({ mark: at(name) });
-  const holds = (holder, name) => ({ made: null, holds: holder, at: [0, at(name)] });
-  const release = (holder) => ({ ended: null, holds: holder, how: "scope", at: [0, at("main-end")] });
+  const holds = (holder, name, first = false) =>
+    Object.assign({ made: null, holds: holder, at: [0, at(name)] }, first ? { first } : {});
+  const release = (holder, how = "scope") =>
+    Object.assign({ ended: null, holds: holder, how, at: [0, at("main-end")] }, how === "leave" ? { by: "return" } : {});
   return {
     "admit(bool)": ["admit", "admit-end", [
       mark("doorman"), { made: 0 }, mark("if"), mark("return"),
@@ -259,10 +277,12 @@ int main()                            //@main
       { ended: 0, how: "leave", by: "return", at: [0, at("return-true")] }, mark("admit-end"),
       { ended: 0, how: "scope", at: [0, at("admit-end")] }]],
     main: ["main", "main-end", [
-      mark("box"), holds(0, "box"), mark("reset"), holds(0, "reset"), mark("maybe"), holds(1, "maybe"),
-      mark("emplace"), holds(1, "emplace"), mark("crowd"), holds(2, "crowd"), mark("for"), mark("guest"),
+      mark("box"), holds(0, "box", true), mark("reset"), holds(0, "reset"), mark("maybe"), holds(1, "maybe", true),
+      mark("emplace"), holds(1, "emplace"), mark("crowd"), holds(2, "crowd", true), mark("box-again"),
+      holds(0, "box-again"), mark("taken"), holds(0, "taken"), holds(3, "taken", true), mark("taken-reset"),
+      holds(3, "taken-reset"), mark("for"), mark("guest"),
       { made: 1 }, mark("for-end"), { ended: 1, how: "scope", at: [0, at("for-end")] }, mark("admit-call"),
-      mark("admit-again"), mark("main-end"), release(2), release(1), release(0)]]
+      mark("admit-again"), mark("main-end"), release(3), release(2), release(1, "leave"), release(0)]]
   };
 },
 (at) => [automatic("doorman", "admit(bool)", at("doorman")), automatic("guest", "main", at("guest"))]);
@@ -270,6 +290,7 @@ MARKED.program.files = [{ name: "library.cpp" }];
 MARKED.program.holders = [
   { name: "box", kind: "pointer", type: "Person", owner: "main" },
   { name: "maybe", kind: "other", type: "Person", owner: "main" },
-  { name: "crowd", kind: "sequence", type: "Person", owner: "main" }];
+  { name: "crowd", kind: "sequence", type: "Person", owner: "main" },
+  { name: "taken", kind: "pointer", type: "Person", owner: "main" }];
 
 module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED };

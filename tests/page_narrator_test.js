@@ -69,6 +69,11 @@ const PART_EVENTS = [
   enter("renew()"), ...bare(CTOR), exit("renew()"),              // fresh, elided into fifth
   enter("keep()"), ...made(), enter(MOVE), ["write", MADE], exit(MOVE), ...ended(), exit("keep()"),
   enter("renew()"), ...made(), exit("renew()"),                 // again, elided, its line written
+  ...made(), ...made(),                                         // held's parts, with no constructor of its own
+  ...made(),                                                    // pair[0]
+  enter("issue()"), ...made(), exit("issue()"), ...ended(),      // a temporary its caller uses
+  ...ended(),                                                   // pair[0], left by the return
+  enter("Duo::~Duo()"), ...ended(), ...ended(), exit("Duo::~Duo()"),
   ...ended(), ...ended(), ...ended(), ...ended(),               // again, kept, fifth, third
   enter("Pupil::~Pupil()"), ...ended(), ...ended(), exit("Pupil::~Pupil()"),
   ...ended(), ...ended(),                                       // seats[1], seats[0]
@@ -81,6 +86,9 @@ const MARKED_EVENTS = [
   enter("main"),
   at("box"), library(1), ...made(), library(0), at("reset"), library(1), ...ended(), library(0),
   at("emplace"), library(1), ...made(), library(0), at("crowd"), library(1), ...made(), ...made(), library(0),
+  at("box-again"), library(1), enter(CTOR), ["mark", [1, 64]], ["write", MADE], exit(CTOR), library(0),
+  at("taken"), at("taken-reset"), library(1), enter(DTOR), ["mark", [1, 64]], ["write", GONE], exit(DTOR),
+  library(0),                                                   // *taken, made as *box
   at("admit-call"), enter("admit(bool)"), at("doorman"), ...made(), at("return"), ...ended(), exit("admit(bool)"),
   at("admit-again"), enter("admit(bool)"), at("doorman"), ...made(), at("return-true"), ...ended(),
   exit("admit(bool)"),                                          // doorman again: number 2

@@ -1,5 +1,6 @@
 // A lesson on copies and moves: a ticket copied, passed by value, returned
-// from a function and moved, each constructor saying which one it is.
+// from a function (into a variable, and as a temporary used at once) and
+// moved, each constructor saying which one it is.
 #include <iostream>
 #include <utility>
 
@@ -42,6 +43,7 @@ int main()
     Ticket third = issue();
     Ticket fourth = std::move(second);
     Ticket fifth = renew();
+    issue().punch();
     console::pause();
     return 0;
 }

@@ -1,7 +1,8 @@
-// A lesson on objects made again and again: in a loop, in a function that
-// may return early, and by the standard library's own code for a smart
-// pointer and a vector.
+// A lesson on objects made again and again: in a loop and its branches, in
+// a function that may return early, and by the standard library's own code
+// for smart pointers (one handing its object to another) and a vector.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -11,6 +12,11 @@ void greet(int times)
 {
     for (int round = 0; round < times; ++round) {
         Person guest;
+        if (round == 0) {
+            Person first;
+        } else {
+            Person later;
+        }
     }
 }
 
@@ -31,7 +37,8 @@ int main()
     admit(true);
     admit(false);
     auto box = std::make_unique<Person>();
-    box.reset();
+    std::unique_ptr<Person> taken = std::move(box);
+    taken.reset();
     std::vector<Person> crowd(2);
     console::pause();
     return 0;

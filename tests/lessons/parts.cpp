@@ -1,5 +1,6 @@
 // A lesson on objects inside objects: an array's elements, a struct's
-// members, and a derived class's base and member, each made and ended in
+// members (its constructor the compiler's, or none at all when it is
+// braced), and a derived class's base and member, each made and ended in
 // the order the language sets.
 #include <iostream>
 
@@ -28,6 +29,7 @@ int main()
         Duo duo;
     }
     Pupil pupil;
+    Duo spare{};
     console::pause();
     return 0;
 }
