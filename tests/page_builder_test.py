@@ -18,6 +18,7 @@ import textwrap
 import unittest
 
 BUILDER = None
+MARK = None
 ROOT = None
 
 
@@ -74,6 +75,11 @@ namespace console { void pause(); }
 MEMBERS = '#include "person.h"\nPerson::Person() {}\nPerson::~Person() {}\n'
 
 
+def line_of(text, offset):
+    """The line of the byte at `offset` in `text`."""
+    return text[:offset].count(b"\n") + 1
+
+
 def marks(path):
     """The marks that end lines of the source at `path`: {name: line}."""
     found = {}
@@ -87,7 +93,7 @@ class Program(unittest.TestCase):
     """Each row: a main, and the objects and events the front end finds in
     it, each event as "made NAME" or "ended NAME how line"."""
 
-    def program(self, main=None):
+    def program(self, main=None, marked=False, prelude=""):
         """What the builder says of `main`, a C++ text with a small stand-in
         class, or, without one, of tests/every_form.cpp with the program's
         own class; and the marks of the main it read."""
@@ -97,7 +103,7 @@ class Program(unittest.TestCase):
             include = ROOT / "src"
         else:
             sources = [folder / name for name in ("main.cpp", "person.h", "person.cpp")]
-            sources[0].write_text('#include "person.h"\n' + textwrap.dedent(main))
+            sources[0].write_text('#include "person.h"\n' + prelude + textwrap.dedent(main))
             sources[1].write_text(CLASS)
             sources[2].write_text(MEMBERS)
             include = folder
@@ -113,7 +119,8 @@ class Program(unittest.TestCase):
                 ["c++", "-DNOT_THIS_ONE", "-o", "CMakeFiles/other.dir/main.cpp.o", "-c", str(sources[0])])}]))
         program = BUILDER.describe.Program(
             [str(source) for source in sources],
-            BUILDER.describe.commands_for(str(commands), "lesson_traced"))
+            BUILDER.describe.commands_for(str(commands), "lesson_traced"), marked=marked)
+        self.text = sources[0].read_bytes()
         return program.data({"main": 1, "Person::Person()": 2, "Person::~Person()": 3,
                              "(anonymous namespace)::visit()": 4}), marks(sources[0])
 
@@ -121,8 +128,15 @@ class Program(unittest.TestCase):
         names = [o["name"] or o["storage"] for o in data["objects"]]
         said = []
         for event in data["definitions"][function]["events"]:
-            if "made" in event:
-                said.append(f"made {names[event['made']]}")
+            if "mark" in event:
+                said.append(f"at {line_of(self.text, event['mark'])}")
+            elif "holds" in event:
+                holder = data["holders"][event["holds"]]["name"]
+                said.append(f"{'held by' if 'made' in event else 'ended by'} {holder}")
+            elif "part" in event:
+                said.append(f"part {event['part']} {'made' if 'made' in event else 'ended'}")
+            elif "made" in event:
+                said.append(f"made {names[event['made']]}" + (f" {event['aggregate']}" if "aggregate" in event else ""))
             else:
                 said.append(f"ended {names[event['ended']]} {event['how']} {event['at'][1]}")
         return said
@@ -185,6 +199,37 @@ class Program(unittest.TestCase):
                 data, at = self.program(f"int main(int argc, char**)\n{{\n{body}\n}} //@end\n")
                 self.assertEqual(self.story(data), [event.format(**at) for event in known])
 
+    def test_a_marked_copy_tells_what_the_text_cannot(self):
+        # Each statement that makes or ends an object is marked ("at" its
+        # line), and each closing brace of a block that declares one; a
+        # return ends what it leaves, the last one too.
+        for prelude, main, known in (
+                ("", "for (int i = 0; i < 2; ++i) { //@for\n    Person looped; //@looped\n} //@loop-end",
+                 ["at {for}", "at {looped}", "made looped", "at {loop-end}", "ended looped scope {loop-end}"]),
+                ("", "Person first; //@first\nif (argc > 1) { //@if\n    return 1; //@return\n}\nreturn 0; //@last",
+                 ["at {first}", "made first", "at {if}", "at {return}", "ended first leave {return}",
+                  "at {last}", "ended first leave {last}", "at {end}", "ended first scope {end}"]),
+                ("#include <memory>\n", "auto box = std::make_unique<Person>(); //@box\nbox.reset(); //@reset",
+                 ["at {box}", "held by box", "at {reset}", "held by box", "at {end}", "ended by box"]),
+                ("struct Pair { Person left; Person right; };\n", "Pair pair{}; //@pair",
+                 ["at {pair}", "made pair begin", "part 0 made", "part 1 made", "made pair end", "at {end}",
+                  "ended pair scope {end}"])):
+            with self.subTest(main):
+                body = textwrap.indent(main, "    ")
+                data, at = self.program(f"int main(int argc, char**)\n{{\n{body}\n}} //@end\n", marked=True,
+                                        prelude=prelude)
+                self.assertEqual(self.story(data), [event.format(**at) for event in known])
+
+    def test_a_marked_copy_moves_no_line(self):
+        # Every line keeps its number and its file, whatever the file's name.
+        for path in ("/lessons/a.cpp", '/my "lessons"\\a.cpp'):
+            with self.subTest(path):
+                copy = MARK.marked(b"int a;\n  int b;\n", [(0, "A;"), (9, "B;")], path).decode()
+                header, directive, *lines = copy.split("\n")
+                self.assertIn("person_at", header)
+                self.assertEqual(directive, '#line 1 "' + path.replace("\\", "\\\\").replace('"', '\\"') + '"')
+                self.assertEqual(lines, ["A;int a;", "  B;int b;", ""])
+
     def test_a_source_the_compiler_cannot_read_is_said_so(self):
         with self.assertRaisesRegex(BUILDER.describe.NotUnderstood, "main.cpp"):
             self.program("int main() { Person p(1); }\n")
@@ -195,4 +240,7 @@ if __name__ == "__main__":
     found = importlib.util.spec_from_file_location("make_page", sys.argv.pop(1))
     BUILDER = importlib.util.module_from_spec(found)
     found.loader.exec_module(BUILDER)
+    found = importlib.util.spec_from_file_location("mark", pathlib.Path(found.origin).parent / "mark.py")
+    MARK = importlib.util.module_from_spec(found)
+    found.loader.exec_module(MARK)
     unittest.main()
