@@ -193,6 +193,8 @@ int main()                          //@main
     "Pupil::~Pupil()": special("destructor", "Pupil", "destructor", "pupil-dtor", "pupil-dtor",
                                [part(0, 1, "pupil-dtor"), part(0, 0, "pupil-dtor")]),
     [COPY]: special("constructor", "Person", "copy", "copy", "copy", []),
+    "Duo::Duo(const Duo &)": special("constructor", "Duo", "implicit copy", "duo", "duo-end", [part(1, 0), part(1, 1)]),
+    "Duo::Duo(Duo &&)": special("constructor", "Duo", "implicit move", "duo", "duo-end", [part(1, 0), part(1, 1)]),
     [MOVE]: special("constructor", "Person", "move", "move", "move", []),
     "check(Person)": ["check", "check"],
     "issue()": ["issue", "issue-return", [{ made: null, result: true, at: [0, at("issue-return")] }]],
@@ -258,6 +260,8 @@ int main()                            //@main
     box = std::make_unique<Person>(); //@box-again
     auto taken = std::move(box);      //@taken
     taken.reset();                    //@taken-reset
+    auto last = std::make_unique<Person>(); //@last
+    auto spare = std::make_unique<Person>(); //@spare
     for (int i = 0; i < 2; ++i) {     //@for
         Person guest;                 //@guest
     }                                 //@for-end
@@ -280,9 +284,11 @@ int main()                            //@main
       mark("box"), holds(0, "box", true), mark("reset"), holds(0, "reset"), mark("maybe"), holds(1, "maybe", true),
       mark("emplace"), holds(1, "emplace"), mark("crowd"), holds(2, "crowd", true), mark("box-again"),
       holds(0, "box-again"), mark("taken"), holds(0, "taken"), holds(3, "taken", true), mark("taken-reset"),
-      holds(3, "taken-reset"), mark("for"), mark("guest"),
+      holds(3, "taken-reset"), mark("last"), holds(4, "last", true), mark("spare"), holds(5, "spare", true),
+      mark("for"), mark("guest"),
       { made: 1 }, mark("for-end"), { ended: 1, how: "scope", at: [0, at("for-end")] }, mark("admit-call"),
-      mark("admit-again"), mark("main-end"), release(3), release(2), release(1, "leave"), release(0)]]
+      mark("admit-again"), mark("main-end"), release(5, "leave"), release(4), release(3), release(2), release(1, "leave"),
+      release(0)]]
   };
 },
 (at) => [automatic("doorman", "admit(bool)", at("doorman")), automatic("guest", "main", at("guest"))]);
@@ -291,6 +297,8 @@ MARKED.program.holders = [
   { name: "box", kind: "pointer", type: "Person", owner: "main" },
   { name: "maybe", kind: "other", type: "Person", owner: "main" },
   { name: "crowd", kind: "sequence", type: "Person", owner: "main" },
-  { name: "taken", kind: "pointer", type: "Person", owner: "main" }];
+  { name: "taken", kind: "pointer", type: "Person", owner: "main" },
+  { name: "last", kind: "pointer", type: "Person", owner: "main" },
+  { name: "spare", kind: "pointer", type: "Person", owner: "main" }];
 
 module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED };

@@ -77,6 +77,8 @@ const PART_EVENTS = [
   ...ended(), ...ended(), ...ended(), ...ended(),               // again, kept, fifth, third
   enter("Pupil::~Pupil()"), ...ended(), ...ended(), exit("Pupil::~Pupil()"),
   ...ended(), ...ended(),                                       // seats[1], seats[0]
+  // copies and moves of a Duo the page does not expect: told as unknown
+  ...bare("Duo::Duo(const Duo &)"), ...bare("Duo::Duo(Duo &&)"),
   exit("main"), ["returned", 0]
 ];
 // MARKED's run: a marked copy's marks, the library's code, an early return.
@@ -89,10 +91,11 @@ const MARKED_EVENTS = [
   at("box-again"), library(1), enter(CTOR), ["mark", [1, 64]], ["write", MADE], exit(CTOR), library(0),
   at("taken"), at("taken-reset"), library(1), enter(DTOR), ["mark", [1, 64]], ["write", GONE], exit(DTOR),
   library(0),                                                   // *taken, made as *box
+  at("last"), library(1), ...made(), library(0), at("spare"), library(1), ...made(), library(0),
   at("admit-call"), enter("admit(bool)"), at("doorman"), ...made(), at("return"), ...ended(), exit("admit(bool)"),
   at("admit-again"), enter("admit(bool)"), at("doorman"), ...made(), at("return-true"), ...ended(),
   exit("admit(bool)"),                                          // doorman again: number 2
-  at("main-end"), library(1), ...ended(), ...ended(), ...ended(), library(0),
+  at("main-end"), library(1), ...ended(), ...ended(), ...ended(), ...ended(), ...ended(), library(0),
   exit("main"), ["returned", 0]
 ];
 const RUNS = [[EVERY, EVENTS], [PARTS, PART_EVENTS], [MARKED, MARKED_EVENTS]];

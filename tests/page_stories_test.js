@@ -76,7 +76,9 @@ function run(parts, told) {
       if (model.trace(entering, index)) heard();
       return false;
     },
-    onMark: (what, value) => model.mark(what, value),
+    onMark(what, value) {
+      if (model.mark(what, value)) heard();
+    },
     onStop: () => Promise.resolve(),
     onAbort(what) { throw new Error(`the program stopped: ${what}`); }
   };

@@ -258,18 +258,22 @@ class Program:
             declared = {role(c) for c in cursor.get_children()
                         if c.kind in (K.CONSTRUCTOR, K.DESTRUCTOR)}
             name = qualified(cursor)
-            for kind, special, signature in (
-                    ("constructor", "default", "()"), ("constructor", "copy", f"({name} const&)"),
-                    ("constructor", "move", f"({name}&&)"), ("destructor", "destructor", "()")):
+            # Each by the linker's name for it (as c++filt spells it) and by
+            # the name the page shows, spelled as libclang spells a written one.
+            for kind, special, linked, shown in (
+                    ("constructor", "default", "()", "()"),
+                    ("constructor", "copy", f"({name} const&)", f"(const {name} &)"),
+                    ("constructor", "move", f"({name}&&)", f"({name} &&)"),
+                    ("destructor", "destructor", "()", "()")):
                 if special in declared or (special == "default" and any(
                         c.kind == K.CONSTRUCTOR for c in cursor.get_children())):
                     continue
-                linked = f"{name}::{'~' if kind == 'destructor' else ''}{cursor.spelling}{signature}"
-                self.definitions[f"implicit {linked}"] = {
-                    "cursor": None, "mangled": None, "linked": linked, "name": linked, "kind": kind,
-                    "class": usr, "type": cursor.spelling, "file": self.file_of(cursor),
+                member = f"{name}::{'~' if kind == 'destructor' else ''}{cursor.spelling}"
+                self.definitions[f"implicit {member}{linked}"] = {
+                    "cursor": None, "mangled": None, "linked": member + linked, "name": member + shown,
+                    "kind": kind, "class": usr, "type": cursor.spelling, "file": self.file_of(cursor),
                     "line": cursor.extent.start.line, "end": cursor.extent.end.line,
-                    "role": "implicit"}
+                    "role": "implicit" if special in ("default", "destructor") else f"implicit {special}"}
 
     def parts_of(self, cursor):
         """A class's followed bases, then its followed members, in the order

@@ -130,7 +130,7 @@ def is_lesson(description):
     data = json.loads(description)
     return bool(data["classes"]) or bool(data["holders"]) or any(
         o.get("count") or o["storage"] == "parameter" for o in data["objects"]) or any(
-        d.get("role") in ("copy", "move", "implicit") or
+        d.get("role") in ("copy", "move", "implicit", "implicit copy", "implicit move") or
         any(e.get("result") or "mark" in e for e in d["events"])
         for d in data["definitions"].values())
 

@@ -144,7 +144,13 @@
         call.wholes[event.made] = whole;
         call.made.push(whole);
       } else if (call.wholes && call.wholes[event.made] !== undefined) {
-        objects[call.wholes[event.made]].state = "alive";
+        // Its lifetime begins with no function of its own: a step, told in
+        // the list, where the program does not stop.
+        var made = call.wholes[event.made];
+        objects[made].state = "alive";
+        steps.push({ kind: "made", function: call.name, caller: call.name, object: made, lines: [], done: true,
+                     phase: phase, places: [line(objects[made].at)] });
+        stop(steps.length - 1, false);
       }
     }
 
@@ -214,6 +220,25 @@
     function heldAlive(holder) {
       return lastAlive(function (object) { return heldBy(object) === holder; });
     }
+    // The holders' endings from the call's next event on, one after another
+    // (marks between them passed over): their indices in its events.
+    function endings(call) {
+      var events = definitions[call.name].events, found = [];
+      for (var at = call.next; at < events.length; at++) {
+        if (events[at].mark !== undefined) continue;
+        if (events[at].holds === undefined || events[at].ended === undefined) break;
+        found.push(at);
+      }
+      return found;
+    }
+    // The step ends an object of the holder whose event is at `at`: the
+    // events before it are done.
+    function attribute(step, at) {
+      var event = definitions[step.from.name].events[at];
+      step.from.next = at;
+      step.holder = event.holds;
+      step.end = { how: event.ended === undefined ? "library" : event.how, at: event.at, by: event.by };
+    }
     function heldBy(object) { return object.heldAs !== undefined ? object.heldAs : object.holder; }
 
     // The object a function's result initialises, as its caller's event
@@ -281,17 +306,20 @@
     function destroy(name, caller, step) {
       var event = expected(caller, "ended"), found = -1;
       step.end = null;
-      // A holder that holds nothing more as its scope ends has ended all it
-      // will end there; elsewhere the object's own this will say which.
-      while (LESSON && event && event.holds !== undefined && event.ended !== undefined &&
-             heldAlive(event.holds) < 0) {
-        caller.next++;
-        event = expected(caller, "ended");
-      }
       if (LESSON && event && event.holds !== undefined) {
-        found = heldAlive(event.holds);
-        step.holder = event.holds;
-        step.end = { how: event.ended === undefined ? "library" : event.how, at: event.at, by: event.by };
+        // Holders that end one after another (their scope's end): the one
+        // that holds something ends it, or, if the object's own this says
+        // it is none of theirs (one a shared pointer copied), the first.
+        // Until this says which, the step is no stop and changes no object
+        // (the program cannot stop in the library's code anyway).
+        step.from = caller;
+        step.choices = event.ended === undefined ? [caller.next] : endings(caller);
+        var choice = step.choices.find(function (at) {
+          return heldAlive(definitions[caller.name].events[at].holds) >= 0;
+        });
+        attribute(step, choice === undefined ? step.choices[0] : choice);
+        found = heldAlive(step.holder);
+        step.pending = library > 0;
       } else if (event) {
         caller.next++;
         var element = event.element === undefined ? null : event.element;
@@ -323,8 +351,11 @@
         }
         step.end = { how: "exit", at: null };
       }
-      if (found < 0) found = make(null, definitions[name].type, caller ? caller.name : null);
-      objects[found].state = "being destroyed";
+      if (found < 0) {
+        found = make(null, definitions[name].type, caller ? caller.name : null);
+        if (LESSON && step.pending) objects[found].listed = false;
+      }
+      if (!(LESSON && step.pending)) objects[found].state = "being destroyed";
       step.object = found;
       step.places = (step.end && step.end.at ? [line(step.end.at)] : []).concat([whole(name)]);
     }
@@ -367,7 +398,18 @@
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
                    pauses: 0, from: bytes.length, self: LESSON && step.kind !== "call" ? step.object : null });
       writers.push({ from: bytes.length, function: name, pause: false });
-      return stop(steps.length - 1, false);
+      return LESSON && step.pending ? current : stop(steps.length - 1, false);
+    }
+
+    // A destructor the library called, once its object is known (its this,
+    // or, without one, as it finishes): the object is being destroyed, and
+    // the step is told.
+    function settled(step) {
+      var object = objects[step.object];
+      step.pending = false;
+      object.listed = true;
+      object.state = "being destroyed";
+      stop(steps.indexOf(step), false);
     }
 
     function exit(name) {
@@ -376,6 +418,7 @@
       calls.pop();
       var caller = top(), step = call.step;
       writers.push({ from: bytes.length, function: caller ? caller.name : null, pause: false });
+      if (LESSON && step.pending) settled(step);
       step.lines = linesSince(call.from);
       step.done = true;
       if (step.kind === "construct") objects[step.object].state = "alive";
@@ -445,38 +488,50 @@
     // in the source, from where its events go on; or (`what` 1) the
     // constructor or destructor running is for the object at address
     // `value`. A destructor the events could not tell the object of is
-    // for the object made at that address that is still alive.
+    // for the object made at that address that is still alive. True if
+    // that made a step a stop (one the library's code called).
     function mark(what, value) {
       var call = top();
-      if (!LESSON || !call) return;
+      if (!LESSON || !call) return false;
       if (what === 0) {
         var at = definitions[call.name].events.findIndex(function (event) { return event.mark === value; });
         if (at >= 0) {
           call.next = at + 1;
           call.lost = false;
         }
-        return;
+        return false;
       }
+      var pending = call.step.pending;
       var step = call.step, object = objects[step.object];
       if (step.kind === "construct") {
         object.address = value;
-      } else if (step.kind === "destroy" && object.address !== value) {
+      } else if (step.kind === "destroy" && (object.address !== value || step.pending)) {
         var found = lastAlive(function (o) { return o.address === value && o.type === object.type; });
-        if (found < 0) return;
+        if (found < 0 || found === step.object) {
+          if (step.pending) settled(step);
+          return pending;
+        }
         // The object the events gave it goes back as it was; one the page
         // made up for this call only goes.
         if (object.site === null && object.parent === null && object.address === undefined) {
           object.listed = false;
-        } else {
+        } else if (!step.pending) {
           object.state = "alive";
         }
-        objects[found].state = "being destroyed";
         step.object = call.self = found;
+        if (step.choices) {
+          var holder = heldBy(objects[found]), events = definitions[step.from.name].events;
+          var mine = step.choices.find(function (at) { return events[at].holds === holder; });
+          attribute(step, mine === undefined ? step.choices[0] : mine);
+        }
+        if (step.pending) settled(step);
+        objects[found].state = "being destroyed";
         // Another holder took it over (a smart pointer moved): it now holds it.
         if (step.holder !== undefined && objects[found].holder !== undefined && heldBy(objects[found]) !== step.holder) {
           objects[found].heldAs = step.holder;
         }
       }
+      return pending === true;
     }
 
     function write(chunk) {

@@ -42,7 +42,8 @@
                // until the object's own this says which object the library ends
                library: "destroyUnknown" };
   var CONSTRUCTORS = { copy: "theCopyConstructor", move: "theMoveConstructor",
-                       implicit: "theImplicitConstructor" };
+                       implicit: "theImplicitConstructor", "implicit copy": "theImplicitCopyConstructor",
+                       "implicit move": "theImplicitMoveConstructor" };
 
   // `table`: one language's words; `language`: its tag; `program`: the
   // program's description, or null where the page has no source.
@@ -148,6 +149,8 @@
       case "start":
       case "pause":
         return step.kind;
+      case "made":
+        return "aggregateMade";
       case "return":
         return step.status === null ? "mainReturns" : "mainReturnsStatus";
       case "call":
@@ -175,8 +178,11 @@
       default:
         if (done) return "destroyed";
         if (LESSON && object.holder !== undefined && step.end) {
-          return step.end.how === "scope" ? "destroyHeldScope" : step.end.how === "leave" ? "destroyHeldLeave" :
-            "destroyHeld";
+          // A smart pointer owns its one object; a container holds many, in
+          // an order of the library's.
+          var owned = program.holders[holderOf(object, step)].kind === "pointer";
+          return step.end.how === "scope" ? (owned ? "destroyOwnedScope" : "destroyHeldScope") :
+            step.end.how === "leave" ? (owned ? "destroyOwnedLeave" : "destroyHeldLeave") : "destroyHeld";
         }
         if (LESSON && step.part) return partOf(object, objects).kind === "base" ? "destroyBase" : "destroyMember";
         if (LESSON && step.end && object.element !== null && object.holder === undefined &&
