@@ -5,19 +5,28 @@ Its fields are written down in doc/web.md, "The program's description".
 For the sources the page shows, parsed with the flags they were compiled
 with, it gives:
 - each function they define: its kind (constructor, destructor or other), the
-  lines it spans, and the name the linker gives it;
+  lines it spans, and the name the linker gives it; and the constructors and
+  destructors the compiler defines for a followed class that holds followed
+  parts, described from the class;
 - every object they make of a class whose constructor or destructor they
-  define (the classes whose lives the page follows): named objects with
-  automatic storage, objects with static storage (namespace or function
-  scope), temporaries and objects made by `new`, each with its place;
+  define, or that holds such objects as bases or members (the classes whose
+  lives the page follows): named objects with automatic storage, objects
+  with static storage (namespace or function scope), temporaries, objects
+  made by `new`, an array's elements, a parameter taken by value, the object
+  a function returns, each with its place; and the variables whose followed
+  objects the library makes (a smart pointer, a container);
 - for each function, in order, where it makes and ends those objects as the
   language's rules have it when it runs straight through: the objects of one
-  declaration left to right; automatic objects in reverse order at the brace
-  that closes their scope; a temporary at the end of its full-expression; an
-  object made by `new` at the `delete` of the pointer it was kept in. Once a
+  declaration left to right, an array's first to last; automatic objects in
+  reverse order at the brace that closes their scope; a temporary, and a
+  parameter, at the end of its full-expression; an object made by `new` at
+  the `delete` of the pointer it was kept in; a constructor's bases and
+  members before its body, a destructor's after, in reverse. Once a
   function's text no longer says what comes next (a branch or a loop that
   makes or ends such an object, a return before the end), the order stops
-  there and the page says only what it knows;
+  there and the page says only what it knows, unless the program was built
+  from marked copies (Program.marks, mark.py), which tell the page where
+  they are as they run: then each statement's events follow its mark;
 - where each function calls the platform's pause.
 """
 import json

@@ -8,22 +8,38 @@
 // sentence: the narrator puts these records into words.
 //
 // Records (places are [file, first line, last line]):
-//   steps: {kind: "start" | "call" | "construct" | "destroy" | "pause" | "return",
-//           function, caller, phase ("before" main started, while "main" ran,
-//           "after" it returned), object (an index into objects), site (where
-//           the object was made: [file, line]), end ({how: "scope" |
-//           "expression" | "delete" | "exit", at: [file, line]}), lines (the
-//           console lines written, from 1), done (the function returned),
-//           status (main's, once known), places (where the object is made or
-//           ends first, where known, then the function's own lines)}
+//   steps: {kind: "start" | "call" | "construct" | "destroy" | "pause" | "return"
+//           | "made" (a braced aggregate's lifetime begins, no function of its
+//           own running), function, caller, phase ("before" main started,
+//           while "main" ran, "after" it returned), object (an index into
+//           objects), site (where the object was made: [file, line]), end
+//           ({how: "scope" | "expression" | "delete" | "exit" | "parameter" |
+//           "leave" (by: "return" ...) | "part" | "library", at: [file,
+//           line]}), lines (the console lines written, from 1), done (the
+//           function returned), status (main's, once known), places (where
+//           the object is made or ends first, where known, then the
+//           function's own lines); and for a lesson's program: part (a base
+//           or member made or ended by its whole's constructor or
+//           destructor), result (the object a function returns; {from: a
+//           local} where moved there), elided ({local}: made in the caller's
+//           object from the start), holder (the holder the library's code
+//           made or ended it for), pending (a destructor the library called,
+//           not yet a stop until its this says which object it ends)}
 //   objects: {type, name, storage ("automatic" | "static" | "temporary" |
-//             "dynamic", or null where the page cannot know which object a
-//             call is), pointer, owner (the function that made it), phase
-//             (when an object the page cannot name was made, as a step's),
-//             at, state ("not yet made" | "being constructed" | "alive" |
-//             "being destroyed" | "destroyed": its lifetime begins once its
-//             constructor finishes and ends as its destructor starts),
-//             listed (false: not to be shown before it is made)}
+//             "dynamic" | "parameter", or null where the page cannot know
+//             which object a call is), pointer, owner (the function that
+//             made it), phase (when an object the page cannot name was made,
+//             as a step's), at, state ("not yet made" | "being constructed" |
+//             "alive" | "being destroyed" | "destroyed": its lifetime begins
+//             once its constructor finishes and ends as its destructor
+//             starts), listed (false: not to be shown before it is made),
+//             time (made the time-th time, from 2); and for a lesson's
+//             program: element (an array's or a container's index), parent
+//             and part (a base or member of another object), holder and
+//             heldAs (the holder the library made it for, and the one that
+//             holds it now), as (the caller's variable a local returned by
+//             name was made in), address (its this), aggregate (braced, with
+//             no constructor of its class)}
 //   stops: each entry and each exit in the order they came, the pause and
 //          main's return among them: {step (an index into steps), done
 //          (true: the function of that step returned)}. main's exit is its
