@@ -293,6 +293,7 @@ int main()                            //@main
 },
 (at) => [automatic("doorman", "admit(bool)", at("doorman")), automatic("guest", "main", at("guest"))]);
 MARKED.program.files = [{ name: "library.cpp" }];
+MARKED.program.library = [-1];  // the table index of the library's code
 MARKED.program.holders = [
   { name: "box", kind: "pointer", type: "Person", owner: "main" },
   { name: "maybe", kind: "other", type: "Person", owner: "main" },

@@ -92,6 +92,10 @@ def program_source(wasm, symbols, compile_commands, objects, shown, marked=False
     data = program.data(tables)
     if not data["functions"]:
         sys.exit("none of the program's functions is defined in the shown sources")
+    # The library's traced functions, for a lesson's page to know when the
+    # library runs (not the compiler's own wrapper of main, say).
+    if is_lesson(data):
+        data["library"] = sorted(table for name, table in tables.items() if name.startswith("std::"))
     data["files"] = files
     return json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
 
@@ -120,14 +124,14 @@ def page_strings(path, more=None):
     return json.dumps(tables, ensure_ascii=False, separators=(",", ":"))
 
 
-def is_lesson(description):
+def is_lesson(description):  # the description, as a dict
     """Whether the program is a lesson's, as the page's model has it: it
     makes objects that are parts of others (an array's elements, members,
     bases), hands them from one function to another (a parameter, a returned
     object) or has the library make them, has copy, move or implicitly
     defined constructors followed, or tells where it is (a marked copy).
     Only then does the page need what follows those."""
-    data = json.loads(description)
+    data = description
     return bool(data["classes"]) or bool(data["holders"]) or any(
         o.get("count") or o["storage"] == "parameter" for o in data["objects"]) or any(
         d.get("role") in ("copy", "move", "implicit", "implicit copy", "implicit move") or
@@ -196,7 +200,7 @@ def main(arguments):
             sys.exit("--show needs --symbols, --compile-commands and --objects")
         source = program_source(options.wasm, options.symbols, options.compile_commands,
                                 options.objects, options.show, options.marked)
-    lesson = source != "null" and is_lesson(source)
+    lesson = source != "null" and is_lesson(json.loads(source))
     scripts = {}
     for name in ("glue", "model", "narrator"):
         with open(getattr(options, name), encoding="utf-8") as f:

@@ -486,13 +486,16 @@
 
     // What the trace hook tells: an entry to (`entering`) or exit from the
     // function at table index `index`. False for a function that is not
-    // one of the program's own: one of the library's, which the page counts
-    // only to know when the library runs (and may call the program's).
+    // one of the program's own. The library's (its table index in the
+    // description's library) the page counts only to know when the library
+    // runs, and may call the program's.
     var library = 0;
     function trace(entering, index) {
       var name = program.functions && program.functions[index];
       if (!name) {
-        if (LESSON) library = Math.max(0, library + (entering ? 1 : -1));
+        if (LESSON && program.library && program.library.indexOf(index) >= 0) {
+          library = Math.max(0, library + (entering ? 1 : -1));
+        }
         return false;
       }
       if (entering) enter(name); else exit(name);
