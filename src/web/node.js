@@ -42,10 +42,14 @@ var os = require('os');
 
 // Runs shell code with the terminal on descriptor 3: its output, or null if
 // it failed. (Node.js makes a child's standard input blocking, and the
-// terminal's flags belong to everyone holding it.)
+// terminal's flags belong to everyone holding it.) The child is in the
+// program's process group, so a Ctrl-Z typed while it runs reaches it too:
+// it ignores that stop, or the program would wait for a child that never
+// ends, and hear of its own stop only after. (A read or a change of the
+// terminal from the background still stops it, as it must.)
 function onTerminal(code, argument) {
   try {
-    return childProcess.execFileSync('/bin/sh', ['-c', code, 'sh', argument || ''], {
+    return childProcess.execFileSync('/bin/sh', ['-c', "trap '' TSTP; " + code, 'sh', argument || ''], {
       stdio: ['ignore', 'pipe', 'ignore', 0],
       encoding: 'latin1'
     });
