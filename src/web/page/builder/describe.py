@@ -300,8 +300,8 @@ class Program:
                 type_, count = child.type.get_canonical(), None
                 if type_.kind == cindex.TypeKind.CONSTANTARRAY:
                     type_, count = type_.element_type.get_canonical(), type_.element_count
-                followed, type_name = self.followed_class(type_)
-                if followed and type_.kind == cindex.TypeKind.RECORD:
+                type_name = self.followed_object(type_)
+                if type_name:
                     parts.append({"kind": "member", "name": child.spelling, "type": type_name,
                                   "count": count, "at": self.place(child)})
         return parts
@@ -309,6 +309,12 @@ class Program:
     def followed_class(self, type_):
         declaration = type_.get_canonical().get_declaration()
         return declaration.get_usr() in self.followed, declaration.spelling
+
+    def followed_object(self, type_):
+        """The followed class's name if `type_` is an object of it (not a
+        pointer, a reference or an array), else None."""
+        followed, type_name = self.followed_class(type_)
+        return type_name if followed and type_.get_canonical().kind == cindex.TypeKind.RECORD else None
 
     def holds(self, type_):
         """For a class template's object that holds objects of a followed
@@ -347,8 +353,8 @@ class Program:
             if child.kind == K.NAMESPACE:
                 self.collect_statics(child)
             elif child.kind == K.VAR_DECL and self.file_of(child) is not None and child.is_definition():
-                followed, type_name = self.followed_class(child.type)
-                if followed and child.type.get_canonical().kind == cindex.TypeKind.RECORD:
+                type_name = self.followed_object(child.type)
+                if type_name:
                     index = self.new_object(child, "static", type_name, child.spelling)
                     self.statics.setdefault(self.file_of(child), []).append(index)
 
@@ -612,10 +618,7 @@ class Events:
         one of its objects by value: that function makes it."""
         if node.kind == K.CALL_EXPR and node.referenced is not None and \
                 node.referenced.kind in (K.FUNCTION_DECL, K.CXX_METHOD):
-            type_ = node.referenced.result_type.get_canonical()
-            followed, type_name = self.program.followed_class(type_)
-            if followed and type_.kind == cindex.TypeKind.RECORD:
-                return type_name
+            return self.program.followed_object(node.referenced.result_type)
         return None
 
     def callee(self, node):
@@ -628,9 +631,7 @@ class Events:
         if call.referenced is None or call.referenced.kind not in (K.FUNCTION_DECL, K.CXX_METHOD):
             return
         for argument, parameter in zip(call.get_arguments(), call.referenced.get_arguments()):
-            type_ = parameter.type.get_canonical()
-            followed, _ = self.program.followed_class(type_)
-            if followed and type_.kind == cindex.TypeKind.RECORD:
+            if self.program.followed_object(parameter.type):
                 self.roles[unwrapped(argument).hash] = ("parameter", parameter.spelling,
                                                         self.callee(call))
 
@@ -642,9 +643,8 @@ class Events:
         static = variable.storage_class == cindex.StorageClass.STATIC or \
             variable.tls_kind != cindex.TLSKind.NONE
         if type_.kind == cindex.TypeKind.CONSTANTARRAY:
-            element = type_.element_type.get_canonical()
-            followed, type_name = program.followed_class(element)
-            if followed and element.kind == cindex.TypeKind.RECORD and not static and \
+            type_name = program.followed_object(type_.element_type)
+            if type_name and not static and \
                     (initializer is None or initializer.kind == K.CALL_EXPR):
                 # Its elements are made first to last.
                 index = program.new_object(variable, "automatic", type_name, variable.spelling,

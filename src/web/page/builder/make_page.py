@@ -124,14 +124,14 @@ def page_strings(path, more=None):
     return json.dumps(tables, ensure_ascii=False, separators=(",", ":"))
 
 
-def is_lesson(description):  # the description, as a dict
-    """Whether the program is a lesson's, as the page's model has it: it
-    makes objects that are parts of others (an array's elements, members,
-    bases), hands them from one function to another (a parameter, a returned
-    object) or has the library make them, has copy, move or implicitly
-    defined constructors followed, or tells where it is (a marked copy).
-    Only then does the page need what follows those."""
-    data = description
+def is_lesson(data):
+    """Whether the program (its description, `data`) is a lesson's, as the
+    page's model has it: it makes objects that are parts of others (an
+    array's elements, members, bases), hands them from one function to
+    another (a parameter, a returned object) or has the library make them,
+    has copy, move or implicitly defined constructors followed, or tells
+    where it is (a marked copy). Only then does the page need what follows
+    those."""
     return bool(data["classes"]) or bool(data["holders"]) or any(
         o.get("count") or o["storage"] == "parameter" for o in data["objects"]) or any(
         d.get("role") in ("copy", "move", "implicit", "implicit copy", "implicit move") or

@@ -152,20 +152,21 @@
     // list: the function makes its parts itself ("begin"); its lifetime
     // begins once they all are ("end"). No function of its own runs.
     function aggregate(call, event) {
+      var index;
       if (event.aggregate === "begin") {
-        var whole = make(event.made, program.objects[event.made].type, call.name);
-        objects[whole].state = "being constructed";
-        objects[whole].aggregate = true;
+        index = make(event.made, program.objects[event.made].type, call.name);
+        objects[index].state = "being constructed";
+        objects[index].aggregate = true;
         call.wholes = call.wholes || {};
-        call.wholes[event.made] = whole;
-        call.made.push(whole);
+        call.wholes[event.made] = index;
+        call.made.push(index);
       } else if (call.wholes && call.wholes[event.made] !== undefined) {
         // Its lifetime begins with no function of its own: a step, told in
         // the list, where the program does not stop.
-        var made = call.wholes[event.made];
-        objects[made].state = "alive";
-        steps.push({ kind: "made", function: call.name, caller: call.name, object: made, lines: [], done: true,
-                     phase: phase, places: [line(objects[made].at)] });
+        index = call.wholes[event.made];
+        objects[index].state = "alive";
+        steps.push({ kind: "made", function: call.name, caller: call.name, object: index, lines: [], done: true,
+                     phase: phase, places: [line(objects[index].at)] });
         stop(steps.length - 1, false);
       }
     }
@@ -263,9 +264,7 @@
       var caller = calls[calls.indexOf(call) - 1], event = expected(caller, "made");
       if (!event || event.call !== call.name) return -1;
       caller.next++;
-      call.returns = event.made;
-      return make(event.made, objects.find(function (o) { return o.site === event.made; }).type,
-                  caller.name);
+      return make(event.made, program.objects[event.made].type, caller.name);
     }
 
     // The last made of the objects still alive that `test` accepts.
@@ -386,7 +385,7 @@
       var pending = definitions[call.name].events[call.next];
       var local = pending && pending.maybe !== undefined ? pending.maybe : call.elided;
       var found = local === undefined ? -1 : aliveOf(call, function (object) { return object.site === local; });
-      var site = objects.find(function (o) { return o.site === event.made; });
+      var site = first(event.made, null);
       if (found < 0) return;
       objects[found].as = { site: event.made, name: site.name, storage: site.storage, owner: caller.name };
       site.listed = false;
@@ -543,8 +542,7 @@
           var mine = step.choices.find(function (at) { return events[at].holds === holder; });
           attribute(step, mine === undefined ? step.choices[0] : mine);
         }
-        if (step.pending) settled(step);
-        objects[found].state = "being destroyed";
+        if (step.pending) settled(step); else objects[found].state = "being destroyed";
         // Another holder took it over (a smart pointer moved): it now holds it.
         if (step.holder !== undefined && objects[found].holder !== undefined && heldBy(objects[found]) !== step.holder) {
           objects[found].heldAs = step.holder;

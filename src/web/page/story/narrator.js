@@ -82,15 +82,20 @@
         if (name) return name + element;
         return object.storage === "dynamic" && object.pointer ? "*" + object.pointer : null;
       }
-      var part = program.classes[objects[object.parent].type].parts[object.part];
+      var part = partOf(object, objects);
       if (part.kind === "base") return null;
       var whole = object.parent;
       while (objects[whole].part !== null && objects[whole].part !== undefined &&
-             program.classes[objects[objects[whole].parent].type].parts[objects[whole].part].kind === "base") {
+             partOf(objects[whole], objects).kind === "base") {
         whole = objects[whole].parent;
       }
       var of = expression(objects[whole], objects, step);
       return of === null ? null : of + "." + part.name + element;
+    }
+
+    // The base or member of its class that `object` is.
+    function partOf(object, objects) {
+      return program.classes[objects[object.parent].type].parts[object.part];
     }
 
     // Which holder holds an object the library made: in a step, the one
@@ -107,7 +112,7 @@
       var named = expression(object, objects, step);
       if (named) return code(named);
       if (LESSON && object.parent !== null && object.parent !== undefined) {
-        var part = program.classes[objects[object.parent].type].parts[object.part];
+        var part = partOf(object, objects);
         var whole = called(objects[object.parent], objects, step);
         return part.kind === "base" ? say("baseOf", { type: known.type, object: whole }) :
           say("memberOf", { member: code(part.name), object: whole });
@@ -191,10 +196,6 @@
         }
         return step.end ? ENDS[step.end.how] : "destroyUnknown";
       }
-    }
-
-    function partOf(object, objects) {
-      return program.classes[objects[object.parent].type].parts[object.part];
     }
 
     // One stop in words: a step's entry, or with `done` its exit. An exit
