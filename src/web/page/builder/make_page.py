@@ -74,9 +74,9 @@ def symbol_names(path):
 
 
 def program_source(wasm, symbols, compile_commands, objects, shown, marked=False):
-    """The program's description, as JSON: the shown files and what the
-    compiler says of them (describe.py); with `marked`, of a program
-    compiled from marked copies of them (mark.py)."""
+    """The program's description: the shown files and what the compiler
+    says of them (describe.py); with `marked`, of a program compiled from
+    marked copies of them (mark.py)."""
     files = []
     for path in shown:
         with open(path, encoding="utf-8") as f:
@@ -97,7 +97,7 @@ def program_source(wasm, symbols, compile_commands, objects, shown, marked=False
     if is_lesson(data):
         data["library"] = sorted(table for name, table in tables.items() if name.startswith("std::"))
     data["files"] = files
-    return json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
+    return data
 
 
 def page_strings(path, more=None):
@@ -194,13 +194,13 @@ def main(arguments):
                              capture_output=True).stdout
     with open(options.font, "rb") as f:
         font_data = f.read()
-    source = "null"
+    data = None
     if options.show:
         if not (options.symbols and options.compile_commands and options.objects):
             sys.exit("--show needs --symbols, --compile-commands and --objects")
-        source = program_source(options.wasm, options.symbols, options.compile_commands,
-                                options.objects, options.show, options.marked)
-    lesson = source != "null" and is_lesson(json.loads(source))
+        data = program_source(options.wasm, options.symbols, options.compile_commands,
+                              options.objects, options.show, options.marked)
+    lesson = data is not None and is_lesson(data)
     scripts = {}
     for name in ("glue", "model", "narrator"):
         with open(getattr(options, name), encoding="utf-8") as f:
@@ -210,6 +210,7 @@ def main(arguments):
         if "</script" in scripts[name].lower():
             sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
     # In the JSON, "<\/" is the same string as "</".
+    source = json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
     source = source.replace("</", "<\\/")
     for name, value in (("@GLUE@", scripts["glue"]),
                         ("@MODEL@", scripts["model"]),
