@@ -129,7 +129,7 @@ class Program(unittest.TestCase):
         said = []
         for event in data["definitions"][function]["events"]:
             if "mark" in event:
-                said.append(f"at {line_of(self.text, event['mark'])}")
+                said.append(f"{'handler' if event.get('handler') else 'at'} {line_of(self.text, event['mark'])}")
             elif "holds" in event:
                 holder = data["holders"][event["holds"]]["name"]
                 said.append(f"{'held by' if 'made' in event else 'ended by'} {holder}")
@@ -213,7 +213,14 @@ class Program(unittest.TestCase):
                  ["at {box}", "held by box", "at {reset}", "held by box", "at {end}", "ended by box"]),
                 ("struct Pair { Person left; Person right; };\n", "Pair pair{}; //@pair",
                  ["at {pair}", "made pair begin", "part 0 made", "part 1 made", "made pair end", "at {end}",
-                  "ended pair scope {end}"])):
+                  "ended pair scope {end}"]),
+                # A try block runs straight on; its handler, where its mark
+                # says it runs. After a throw, the next mark says where.
+                ("", "try { //@try\n    Person held; //@held\n    throw 1; //@throw\n} //@try-end\n"
+                     "catch (int) { //@catch\n    Person caught; //@caught\n} //@catch-end",
+                 ["at {try}", "at {held}", "made held", "at {throw}", "at {try-end}", "ended held scope {try-end}",
+                  "handler {catch}", "at {caught}", "made caught", "at {catch-end}",
+                  "ended caught scope {catch-end}"])):
             with self.subTest(main):
                 body = textwrap.indent(main, "    ")
                 data, at = self.program(f"int main(int argc, char**)\n{{\n{body}\n}} //@end\n", marked=True,
@@ -221,13 +228,17 @@ class Program(unittest.TestCase):
                 self.assertEqual(self.story(data), [event.format(**at) for event in known])
 
     def test_a_marked_copy_moves_no_line(self):
-        # Every line keeps its number and its file, whatever the file's name.
-        for path in ("/lessons/a.cpp", '/my "lessons"\\a.cpp'):
-            with self.subTest(path):
-                copy = MARK.marked(b"int a;\n  int b;\n", [(0, "A;"), (9, "B;")], path).decode()
-                header, directive, *lines = copy.split("\n")
+        # Every line keeps its number and its file, whatever the file's name;
+        # a UTF-8 byte order mark stays the first thing in the file.
+        for path, bom in (("/lessons/a.cpp", b""), ('/my "lessons"\\a.cpp', b""), ("/b.cpp", b"\xef\xbb\xbf")):
+            with self.subTest(path, bom=bom):
+                copy = MARK.marked(bom + b"int a;\n  int b;\n", [(len(bom), "A;"), (len(bom) + 9, "B;")], path)
+                self.assertTrue(copy.startswith(bom) and not copy[len(bom):].startswith(b"\xef"))
+                header, directive = copy[len(bom):].decode().split("\n#line ")
                 self.assertIn("person_at", header)
-                self.assertEqual(directive, '#line 1 "' + path.replace("\\", "\\\\").replace('"', '\\"') + '"')
+                self.assertIn("person_trying", header)
+                directive, *lines = directive.split("\n")
+                self.assertEqual(directive, '1 "' + path.replace("\\", "\\\\").replace('"', '\\"') + '"')
                 self.assertEqual(lines, ["A;int a;", "  B;int b;", ""])
 
     def test_a_source_the_compiler_cannot_read_is_said_so(self):

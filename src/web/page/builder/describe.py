@@ -29,6 +29,7 @@ with, it gives:
   they are as they run: then each statement's events follow its mark;
 - where each function calls the platform's pause.
 """
+import ast
 import json
 import os
 import shlex
@@ -81,19 +82,21 @@ def compile_arguments(entry):
 
 
 def commands_for(compile_commands, objects, shown=()):
-    """{source path: arguments} for the sources of the object library
-    `objects`, from a compile_commands.json. A library that compiles marked
-    copies (mark.py) has each under the name of the source of `shown` it is
-    a copy of: the same file name."""
+    """{source path: arguments} for the sources of the object libraries
+    `objects` (their names, separated by commas), from a
+    compile_commands.json. Libraries that compile marked copies (mark.py)
+    have each under the name of the source of `shown` it is a copy of: the
+    same file name, in the first library's folder of copies."""
+    libraries = objects.split(",")
     originals = {os.path.basename(path): os.path.realpath(path) for path in shown}
     with open(compile_commands, encoding="utf-8") as f:
         entries = json.load(f)
     found = {}
     for entry in entries:
         arguments = entry.get("arguments") or shlex.split(entry["command"])
-        if any(f"/{objects}.dir/" in argument for argument in arguments):
+        if any(f"/{library}.dir/" in argument for argument in arguments for library in libraries):
             path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
-            if f"/{objects}.marked/" in path:
+            if f"/{libraries[0]}.marked/" in path:
                 path = originals.get(os.path.basename(path), path)
             found[path] = compile_arguments(entry)
     return found
@@ -194,8 +197,9 @@ class Program:
         closing brace of each block that declares one, person_at(the brace's
         offset); at the start of the body of each constructor and destructor
         of a followed class, person_this(this), which tells which object it
-        is. The page reads the same places from the program's description
-        (the events {mark})."""
+        is; at the start of each try block, a person_trying, which tells
+        the program that a handler waits. The page reads the same places
+        from the program's description (the events {mark})."""
         path = os.path.realpath(path)
         found = []
         for definition in self.definitions.values():
@@ -208,6 +212,12 @@ class Program:
             if definition["kind"] != "function":
                 found.append((body.extent.start.offset + 1, "person_this(this);"))
             found.extend((offset, f"person_at({offset});") for offset in definition["marks"])
+            # While a try block runs, a handler waits (run/unwinding.cpp).
+            for node in descendants(body):
+                if node.kind == K.CXX_TRY_STMT:
+                    block = next(c for c in node.get_children() if c.kind == K.COMPOUND_STMT)
+                    offset = block.extent.start.offset + 1
+                    found.append((offset, f"person_trying person_trying_{offset};"))
         return sorted(set(found))
 
     def file_of(self, cursor):
@@ -359,9 +369,14 @@ class Program:
                     self.statics.setdefault(self.file_of(child), []).append(index)
 
     def pause_calls(self, cursor):
+        """The places that call the pause: the platform's, or the command
+        processor's (system("pause"), as a teacher's program calls it)."""
         return [self.place(c) for c in descendants(cursor)
                 if c.kind == K.CALL_EXPR and c.referenced is not None
-                and c.referenced.kind == K.FUNCTION_DECL and qualified(c.referenced) == PAUSE]
+                and c.referenced.kind == K.FUNCTION_DECL and (
+                    qualified(c.referenced) == PAUSE or (
+                        qualified(c.referenced) in ("system", "std::system") and
+                        command(c).strip().lower() == "pause"))]
 
     def data(self, tables):
         """What the page knows of the program, for the functions the
@@ -425,16 +440,17 @@ class Events:
         return {"events": self.events, "complete": self.complete, "marks": self.places,
                 "pauses": self.program.pause_calls(self.body) if self.body is not None else []}
 
-    def mark(self, offset):
-        """The program tells it is at `offset` (a marked copy only): from
-        there on the order is known again, unless the mark is within a
-        statement the page cannot follow."""
+    def mark(self, offset, at, **more):
+        """The program tells it is at `offset` (a marked copy only), the
+        place `at`: from there on the order is known again, unless the mark
+        is within a statement the page cannot follow. A handler's mark
+        (`handler`) is where a caught exception goes on."""
         if self.program.marked:
             self.places.append(offset)
             if self.hidden == 0:
                 self.complete = True
-            if self.complete:
-                self.events.append({"mark": offset})
+            if self.complete or more:
+                self.events.append(dict({"mark": offset, "at": at}, **more))
 
     def lose(self):
         self.complete = False
@@ -457,7 +473,7 @@ class Events:
             self.statement(child, declared, outermost and at == len(children) - 1, marked=True)
         close = self.program.place(compound, at_end=True)
         if declared:
-            self.mark(compound.extent.end.offset - 1)
+            self.mark(compound.extent.end.offset - 1, close)
         for index, more in reversed(declared):
             self.ended(index, "scope", close, more)
         self.scopes.pop()
@@ -477,9 +493,23 @@ class Events:
                     self.full_expression(child)
             return
         if marked and kind != K.COMPOUND_STMT and (self.eventful(node) or kind in LEAVES):
-            self.mark(node.extent.start.offset)
+            self.mark(node.extent.start.offset, self.program.place(node))
         if kind == K.COMPOUND_STMT:
             self.block(node)
+        elif kind == K.CXX_TRY_STMT and self.program.marked:
+            # The try block runs; a handler runs only where an exception is
+            # caught, which its mark tells.
+            for child in node.get_children():
+                if child.kind == K.COMPOUND_STMT:
+                    self.block(child)
+                elif child.kind == K.CXX_CATCH_STMT:
+                    body = next(c for c in child.get_children() if c.kind == K.COMPOUND_STMT)
+                    self.mark(body.extent.start.offset + 1, self.program.place(child), handler=True)
+                    self.block(body)
+        elif kind == K.CXX_THROW_EXPR and self.program.marked:
+            # What follows does not run; the program's next mark says where
+            # it goes on.
+            pass
         elif kind == K.DECL_STMT:
             for variable in node.get_children():
                 if variable.kind == K.VAR_DECL:
@@ -812,6 +842,20 @@ class Events:
             return True
         tokens = [t.spelling for t in cursor.get_tokens()]
         return "&&" in tokens or "||" in tokens
+
+
+def command(call):
+    """The text of a call's string literal argument (the command handed
+    to system()), or "" where it is not one."""
+    for argument in call.get_arguments():
+        literal = next((c for c in [argument] + list(descendants(argument))
+                        if c.kind == K.STRING_LITERAL), None)
+        if literal is not None:
+            try:
+                return ast.literal_eval(literal.spelling)
+            except (ValueError, SyntaxError):
+                return ""
+    return ""
 
 
 def each_element(parts):

@@ -1,7 +1,8 @@
 """Makes the program's one-file web page from the page's view.
 
     make_page.py VIEW GLUE WASM FONT MODEL NARRATOR WORDS OUTPUT [--more-strings WORDS]
-                 [--symbols MAP --compile-commands JSON --objects LIBRARY [--marked] --show SOURCE...]
+                 [--symbols MAP --compile-commands JSON --objects LIBRARY[,LIBRARY...]
+                  [--marked [--encoding GBK|UTF-8]] --show SOURCE...]
 
 In the view (less its comment lines and indentation, its scripts made small
 by terser), @GLUE@ becomes the JavaScript that loads the program, @MODEL@
@@ -34,6 +35,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import describe  # noqa: E402  (beside this file)
+import sources  # noqa: E402
 
 
 def table_entries(wasm):
@@ -73,14 +75,18 @@ def symbol_names(path):
     return names
 
 
-def program_source(wasm, symbols, compile_commands, objects, shown, marked=False):
+def program_source(wasm, symbols, compile_commands, objects, shown, marked=False, encoding=None):
     """The program's description: the shown files and what the compiler
-    says of them (describe.py); with `marked`, of a program compiled from
-    marked copies of them (mark.py)."""
+    says of them (describe.py); with `marked`, of a teacher's program
+    compiled from marked copies of them (mark.py), whose first file is saved
+    in `encoding` (GBK or UTF-8; the others say what they are in by their
+    bytes)."""
     files = []
     for path in shown:
-        with open(path, encoding="utf-8") as f:
-            files.append({"name": os.path.basename(path), "text": f.read()})
+        with open(path, "rb") as f:
+            data = f.read()
+        saved = encoding if encoding and not files else sources.encoding_of(data)
+        files.append({"name": os.path.basename(path), "text": sources.text_of(data, saved)})
     names = symbol_names(symbols)
     tables = {names[function]: table for table, function in table_entries(wasm).items()
               if names.get(function)}
@@ -97,6 +103,11 @@ def program_source(wasm, symbols, compile_commands, objects, shown, marked=False
     if is_lesson(data):
         data["library"] = sorted(table for name, table in tables.items() if name.startswith("std::"))
     data["files"] = files
+    if marked:
+        # A teacher's own program: the page's words name its file and
+        # classes, and its console shows its lines in its source's code page.
+        data["own"] = True
+        data["encoding"] = encoding or "UTF-8"
     return data
 
 
@@ -142,7 +153,7 @@ def is_lesson(data):
 def without_lessons(script):
     """`script` with its constant LESSON false throughout, so that terser
     leaves out all it guards."""
-    script = script.replace("\n  var LESSON = true;\n", "\n")
+    script = re.sub(r"\n\s*var LESSON = true;\n", "\n", script)
     return re.sub(r"\bLESSON\b", "false", script)
 
 
@@ -176,31 +187,33 @@ def main(arguments):
         parser.add_argument(name)
     parser.add_argument("--more-strings")
     parser.add_argument("--marked", action="store_true")
+    parser.add_argument("--encoding", choices=("GBK", "UTF-8"))
     parser.add_argument("--symbols")
     parser.add_argument("--compile-commands")
     parser.add_argument("--objects")
     parser.add_argument("--show", nargs="+", default=[])
     options = parser.parse_args(arguments)
+    data = None
+    if options.show:
+        if not (options.symbols and options.compile_commands and options.objects):
+            sys.exit("--show needs --symbols, --compile-commands and --objects")
+        data = program_source(options.wasm, options.symbols, options.compile_commands,
+                              options.objects, options.show, options.marked, options.encoding)
+    lesson = data is not None and is_lesson(data)
     with open(options.template, encoding="utf-8") as f:
         page = compact(f.read())
     # The template's own scripts, each made small; those it takes from
     # elsewhere are made small below.
     page = re.sub(r"<script>(.*?)</script>",
                   lambda m: m.group(0) if re.fullmatch(r"\s*@\w+@\s*", m.group(1)) else
-                  f"<script>{minified(m.group(1))}</script>", page, flags=re.S)
+                  f"<script>{minified(m.group(1) if lesson else without_lessons(m.group(1)))}</script>",
+                  page, flags=re.S)
     # zopfli writes the smallest gzip stream there is for the module (some
     # 2 KB smaller than gzip -9), and the same bytes each time.
     program = subprocess.run(["zopfli", "--gzip", "-c", options.wasm], check=True,
                              capture_output=True).stdout
     with open(options.font, "rb") as f:
         font_data = f.read()
-    data = None
-    if options.show:
-        if not (options.symbols and options.compile_commands and options.objects):
-            sys.exit("--show needs --symbols, --compile-commands and --objects")
-        data = program_source(options.wasm, options.symbols, options.compile_commands,
-                              options.objects, options.show, options.marked)
-    lesson = data is not None and is_lesson(data)
     scripts = {}
     for name in ("glue", "model", "narrator"):
         with open(getattr(options, name), encoding="utf-8") as f:
