@@ -302,4 +302,44 @@ MARKED.program.holders = [
   { name: "last", kind: "pointer", type: "Person", owner: "main" },
   { name: "spare", kind: "pointer", type: "Person", owner: "main" }];
 
-module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED };
+// A teacher's own program (marked, with try blocks): an exception thrown two
+// calls deep, caught in main, then one no handler waits for.
+const THROWN = described(`
+void open_file()                      //@open
+{
+    Person file;                      //@file
+    throw 1;                          //@throw
+}                                     //@open-end
+void load()                           //@load
+{
+    open_file();                      //@call
+}                                     //@load-end
+int main()                            //@main
+{
+    try {                             //@try
+        Person held;                  //@held
+        load();                       //@load-call
+    } catch (int) {                   //@catch
+    }                                 //@catch-end
+    throw 2;                          //@again
+}                                     //@main-end`,
+(at) => {
+  const mark = (name, more) => Object.assign({ mark: at(name), at: [0, at(name)] }, more);
+  return {
+    "open_file()": ["open", "open-end", [mark("file"), { made: 0 }, mark("throw"), mark("open-end"),
+                                         { ended: 0, how: "scope", at: [0, at("open-end")] }]],
+    "load()": ["load", "load-end", [mark("call")]],
+    main: ["main", "main-end", [mark("try"), mark("held"), { made: 1 }, mark("load-call"), mark("catch-end"),
+                                { ended: 1, how: "scope", at: [0, at("catch-end")] },
+                                mark("catch", { handler: true }), mark("again")]]
+  };
+},
+(at) => [automatic("file", "open_file()", at("file")), automatic("held", "main", at("held"))]);
+THROWN.program.files = [{ name: "lesson.cpp" }];
+THROWN.program.own = true;
+THROWN.program.encoding = "UTF-8";
+// Its second class, whose objects it never makes.
+THROWN.program.definitions["Guard::~Guard()"] = Object.assign({}, THROWN.program.definitions[DTOR],
+                                                              { type: "Guard", line: THROWN.at("main-end") + 1 });
+
+module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN };

@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const path = require("node:path");
 const { createRun } = require(path.join(__dirname, "..", "src", "web", "page", "run", "model.js"));
 
-const { CTOR, DTOR, SHIPPED, TWICE, LOOP, MARKED } = require("./made_up_programs.js");
+const { CTOR, DTOR, SHIPPED, TWICE, LOOP, MARKED, THROWN } = require("./made_up_programs.js");
 
 const LINE = [0x50, 0x0a];
 // What a program tells, as events: [what, argument].
@@ -24,6 +24,7 @@ const ended = () => [enter(DTOR), wrote(), exit(DTOR)];
 // between library(1) and library(0).
 const at = (mark) => ["mark", [0, MARKED.at(mark)]];
 const self = (address) => ["mark", [1, address]];
+const thrownAt = (mark) => ["mark", [0, THROWN.at(mark)]];
 const library = (entering) => ["trace", [entering, -1]];
 const madeAt = (address) => [enter(CTOR), self(address), wrote(), exit(CTOR)];
 const endedAt = (address) => [enter(DTOR), self(address), wrote(), exit(DTOR)];
@@ -126,6 +127,18 @@ const ROWS = [
     objects: ["doorman: not yet made", "guest: not yet made", "dynamic: destroyed", "dynamic: destroyed",
               "dynamic: destroyed"],
     holders: [[0, null, 16], [2, 0, 32], [2, 1, 48]]
+  },
+  {
+    name: "an exception: each object ended as it leaves its scope, each function it leaves, the handler, the end",
+    program: THROWN,
+    events: [enter("main"), thrownAt("held"), ...made(), thrownAt("load-call"), enter("load()"), thrownAt("call"),
+             enter("open_file()"), thrownAt("file"), ...made(), thrownAt("throw"), ["mark", [2, 0]], ...ended(),
+             ...ended(), thrownAt("catch"), thrownAt("again"), ["mark", [2, 1]]],
+    steps: ["start main @main", `construct ${CTOR} held @held 1`, "call load() @load", "call open_file() @open",
+            `construct ${CTOR} file @file 2`, "throw open_file() @throw", `destroy ${DTOR} file unwind@throw 3`,
+            "left open_file() @throw", "left load() @throw", `destroy ${DTOR} held unwind@throw 4`,
+            "catch main @catch", "throw main @again"],
+    objects: ["file: destroyed", "held: destroyed"]
   },
   {
     name: "a destructor with nothing left to end ends an object the page could not name",

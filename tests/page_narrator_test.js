@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, COPY, MOVE, EVERY, PARTS, MARKED } = require("./made_up_programs.js");
+const { CTOR, DTOR, COPY, MOVE, EVERY, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
@@ -27,7 +27,7 @@ for (const [language, more] of Object.entries(
 // The words the view says itself, never the narrator's stories.
 const VIEW_WORDS = ["languageName", "title", "intro", "language", "codePage", "cp936", "cp437", "cp1252",
                     "runAgain", "step", "next", "stepHelp", "console", "objects", "steps", "source", "bytes",
-                    "about", "fontNotice", "exited", "stopped", "cannotStart", "noWebAssembly"];
+                    "about", "fontNotice", "exited", "stopped", "cannotStart", "noWebAssembly", "terminated"];
 
 const MADE = [...Buffer.from("50 65 72 73 6f 6e b5 c4 c4 ac c8 cf b9 b9 d4 ec ba af ca fd b5 f7 d3 c3 0a"
                              .replace(/ /g, ""), "hex")];
@@ -98,7 +98,18 @@ const MARKED_EVENTS = [
   at("main-end"), library(1), ...ended(), ...ended(), ...ended(), ...ended(), ...ended(), library(0),
   exit("main"), ["returned", 0]
 ];
-const RUNS = [[EVERY, EVENTS], [PARTS, PART_EVENTS], [MARKED, MARKED_EVENTS]];
+// THROWN's run: an exception thrown, unwinding two calls, caught; another
+// that no handler waits for.
+const thrownAt = (name) => ["mark", [0, THROWN.at(name)]];
+const THROWN_EVENTS = [
+  enter("main"), thrownAt("held"), ...made(), thrownAt("load-call"), enter("load()"), thrownAt("call"),
+  enter("open_file()"), thrownAt("file"), ...made(), thrownAt("throw"), ["mark", [2, 0]], ...ended(), ...ended(),
+  thrownAt("catch"), thrownAt("again"), ["mark", [2, 1]]
+];
+// A teacher's program with no class of its own.
+const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };
+const RUNS = [[EVERY, EVENTS], [PARTS, PART_EVENTS], [MARKED, MARKED_EVENTS], [THROWN, THROWN_EVENTS],
+              [CLASSLESS, [enter("main")]]];
 
 // Everything the narrator says of each made-up run in `table`: the story
 // at each event, and the notes beside the console's lines.
@@ -122,8 +133,10 @@ function toldOf(program, events, table, language) {
     else run[what](...[].concat(argument));
     tell();
   }
+  // The page's title and introduction are the program's own.
   const notes = run.lines().map((line) => narrator.note(line, run.bytes())).filter(Boolean)
-    .flatMap((note) => [note.who, note.meaning]).filter(Boolean);
+    .flatMap((note) => [note.who, note.meaning]).filter(Boolean).concat(
+      program.own ? [narrator.say("title"), narrator.say("intro")] : []);
   return { said, notes };
 }
 

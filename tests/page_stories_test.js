@@ -92,7 +92,13 @@ function run(parts, told) {
         if (!error || error.name !== "ExitStatus") throw error;
       }
       heard();
-      return { model, status, beforeKey };
+      return { model, status, beforeKey, ended: "exited" };
+    }, (error) => {
+      // An exception no handler caught: std::terminate's status, as the page has it.
+      heard();
+      if (error && error.name === "ExitStatus") return { model, status: error.status, beforeKey, ended: "terminated" };
+      if (typeof error !== "number") throw error;
+      return { model, status: instance._person_uncaught(), beforeKey, ended: "terminated" };
     }));
 }
 
@@ -104,18 +110,20 @@ const placesOf = (places, program) => places.map(([file, first, last]) =>
 async function story(parts, language) {
   const narrator = createNarrator(parts.words[language], language, parts.program);
   const stops = [];
-  const { model, status, beforeKey } = await run(parts, (model) => {
+  const { model, status, beforeKey, ended } = await run(parts, (model) => {
     const told = narrator.tell(model);
     stops.push({ heading: told.heading, text: told.now, places: placesOf(told.places, parts.program),
                  objects: told.objects.map((object) => object.text) });
   });
-  const told = narrator.tell(model), bytes = model.bytes(), gbk = new TextDecoder("gbk");
+  // The console shows the lines in the code page of the program's source.
+  const told = narrator.tell(model), bytes = model.bytes();
+  const decoder = new TextDecoder(parts.program.encoding === "UTF-8" ? "utf-8" : "gbk");
   const lines = model.lines().map((line) => {
     const note = narrator.note(line, bytes);
-    return Object.assign({ text: gbk.decode(bytes.subarray(line.start, line.end)) },
+    return Object.assign({ text: decoder.decode(bytes.subarray(line.start, line.end)) },
                          note && { who: note.who, meaning: note.meaning });
   });
-  lines.push({ text: narrator.say("exited", { status }) });
+  lines.push({ text: narrator.say(ended, { status }) });
   return { language, stopsBeforeKey: beforeKey, stops, steps: told.steps,
            objects: told.objects.map((object) => object.text), console: lines, bytes };
 }

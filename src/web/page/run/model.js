@@ -24,7 +24,13 @@
 //           local} where moved there), elided ({local}: made in the caller's
 //           object from the start), holder (the holder the library's code
 //           made or ended it for), pending (a destructor the library called,
-//           not yet a stop until its this says which object it ends)}
+//           not yet a stop until its this says which object it ends); and
+//           for a teacher's program, kinds "throw" (an exception thrown at
+//           `at`, `uncaught` where no handler waits: the program ends),
+//           "left" (the exception leaves the function without a return) and
+//           "catch" (a handler at `at` catches it); a destructor that runs as
+//           the exception leaves its object's scope ends it {how: "unwind",
+//           at: where it was thrown}}
 //   objects: {type, name, storage ("automatic" | "static" | "temporary" |
 //             "dynamic" | "parameter", or null where the page cannot know
 //             which object a call is), pointer, owner (the function that
@@ -393,6 +399,70 @@
       call.step.elided = { local: found };
     }
 
+    // An exception in flight: {at (where it was thrown), function}. The
+    // functions it leaves tell the page no exit: their frames go as the
+    // program is next seen in a function below them (a destructor of an
+    // object of that function's, a mark, a handler).
+    var thrown = null;
+    function throwing(uncaught) {
+      var call = top();
+      thrown = { at: call && call.at, function: call ? call.name : null };
+      steps.push({ kind: "throw", function: thrown.function, caller: null, phase: phase, lines: [], done: true,
+                   uncaught: uncaught !== 0, at: thrown.at, places: thrown.at ? [line(thrown.at)] : [] });
+      stop(steps.length - 1, false);
+      return true;
+    }
+    // The frames above calls[below] are gone: each a step of its own.
+    function leaveTo(below) {
+      while (calls.length - 1 > below) {
+        var gone = calls.pop();
+        steps.push({ kind: "left", function: gone.name, caller: null, phase: phase, lines: linesSince(gone.from),
+                     done: true, at: thrown.at, places: [line(thrown.at || header(gone.name))] });
+        stop(steps.length - 1, false);
+        writers.push({ from: bytes.length, function: top() ? top().name : null, pause: false });
+      }
+    }
+    // A destructor that runs as the exception passes: it ends the object
+    // last made of those still alive that a function on the stack made,
+    // the innermost function's first (its this says otherwise if not).
+    function unwound(name, step) {
+      for (var i = calls.length - 1; i >= 0; i--) {
+        var mine = calls[i].made.filter(function (o) {
+          return objects[o].state === "alive" && objects[o].type === definitions[name].type &&
+            ["automatic", "parameter", "temporary"].indexOf(objects[o].storage) >= 0;
+        });
+        if (mine.length) {
+          leaveTo(i);
+          step.object = mine[mine.length - 1];
+          objects[step.object].state = "being destroyed";
+          step.end = { how: "unwind", at: thrown.at };
+          step.places = (thrown.at ? [line(thrown.at)] : []).concat([whole(name)]);
+          return true;
+        }
+      }
+      return false;
+    }
+    // A mark while an exception is in flight is in the function that runs:
+    // the innermost of those on the stack whose events hold it. A handler's
+    // mark ends the exception's flight there. True if that told a step.
+    function landed(value) {
+      var before = steps.length;
+      for (var i = calls.length - 1; i >= 0; i--) {
+        var event = definitions[calls[i].name].events.find(function (e) { return e.mark === value; });
+        if (!event) continue;
+        leaveTo(i);
+        if (event.handler) {
+          library = calls[i].library;
+          steps.push({ kind: "catch", function: calls[i].name, caller: null, phase: phase, lines: [], done: true,
+                       at: event.at, places: [line(event.at)] });
+          stop(steps.length - 1, false);
+          thrown = null;
+        }
+        break;
+      }
+      return steps.length > before;
+    }
+
     function enter(name) {
       if (!definitions[name]) return current;
       var caller = top();
@@ -403,6 +473,9 @@
                    done: false, phase: phase };
       if (step.kind === "construct") {
         construct(name, caller, step);
+      } else if (LESSON && step.kind === "destroy" && thrown && unwound(name, step)) {
+        caller = top();
+        step.caller = caller ? caller.name : null;
       } else if (step.kind === "destroy") {
         destroy(name, caller, step);
       } else {
@@ -412,6 +485,9 @@
       steps.push(step);
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
                    pauses: 0, from: bytes.length, self: LESSON && step.kind !== "call" ? step.object : null });
+      // How deep in the library's code the call began: a handler in it
+      // runs at that depth again.
+      if (LESSON) top().library = library;
       writers.push({ from: bytes.length, function: name, pause: false });
       return LESSON && step.pending ? current : stop(steps.length - 1, false);
     }
@@ -509,6 +585,8 @@
     // for the object made at that address that is still alive. True if
     // that made a step a stop (one the library's code called).
     function mark(what, value) {
+      if (LESSON && what === 2) return throwing(value);
+      var told = LESSON && what === 0 && thrown !== null && landed(value);
       var call = top();
       if (!LESSON || !call) return false;
       if (what === 0) {
@@ -516,8 +594,9 @@
         if (at >= 0) {
           call.next = at + 1;
           call.lost = false;
+          call.at = definitions[call.name].events[at].at;
         }
-        return false;
+        return told;
       }
       var pending = call.step.pending;
       var step = call.step, object = objects[step.object];

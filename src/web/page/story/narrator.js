@@ -41,6 +41,8 @@
                exit: "destroyExit", parameter: "destroyParameter", leave: "destroyLeave",
                // until the object's own this says which object the library ends
                library: "destroyUnknown" };
+  // An exception's steps: thrown, leaving a function, caught.
+  var EXCEPTIONS = { "throw": "throw", left: "left", "catch": "caught" };
   var CONSTRUCTORS = { copy: "theCopyConstructor", move: "theMoveConstructor",
                        implicit: "theImplicitConstructor", "implicit copy": "theImplicitCopyConstructor",
                        "implicit move": "theImplicitMoveConstructor" };
@@ -51,12 +53,33 @@
     var chinese = /^zh\b/i.test(language);
 
     // A text of the table, its {names} filled from `values`.
+    var own = {};
     function say(name, values) {
+      if (LESSON && own[name]) return own[name];
       var text = table[name].replace(/\{(\w+)\}/g, function (_, key) { return String(values[key]); });
       return chinese ? spaced(text) : text;
     }
 
     function code(name) { return "`" + name + "`"; }
+
+    // A teacher's own program: the title and the introduction name its file
+    // and the classes whose objects the page follows, in the order the
+    // sources define them.
+    if (LESSON && program && program.own) {
+      var names = Object.keys(program.definitions).map(function (name) { return program.definitions[name]; })
+        .filter(function (defined) { return defined.type; })
+        .sort(function (a, b) { return a.file - b.file || a.line - b.line; })
+        .map(function (defined) { return defined.type; })
+        .filter(function (type, i, all) { return all.indexOf(type) === i; }).map(code);
+      var file = program.files[0].name;
+      own = {
+        title: say("ownTitle", { file: file }),
+        intro: names.length ? say("ownIntro", {
+          file: code(file),
+          classes: names.length === 1 ? names[0] : names.slice(0, -1).join(say("listSeparator")) +
+            say("listAnd") + names[names.length - 1] }) : say("ownIntroPlain", { file: code(file) })
+      };
+    }
     function place(at) {
       return say("place", { file: code(program.files[at[0]].name), line: at[1] });
     }
@@ -150,12 +173,14 @@
     // Which sentence tells a step's entry, or with `done` its exit.
     function kindOf(step, object, done, objects) {
       var caller = step.caller, before = step.phase === "before";
+      if (LESSON && EXCEPTIONS[step.kind]) return step.uncaught ? "throwUncaught" : EXCEPTIONS[step.kind];
       switch (step.kind) {
       case "start":
       case "pause":
         return step.kind;
       case "made":
         return "aggregateMade";
+
       case "return":
         return step.status === null ? "mainReturns" : "mainReturnsStatus";
       case "call":
@@ -190,6 +215,7 @@
             step.end.how === "leave" ? (owned ? "destroyOwnedLeave" : "destroyHeldLeave") : "destroyHeld";
         }
         if (LESSON && step.part) return partOf(object, objects).kind === "base" ? "destroyBase" : "destroyMember";
+        if (LESSON && step.end && step.end.how === "unwind") return "destroyUnwind";
         if (LESSON && step.end && object.element !== null && object.holder === undefined &&
             (step.end.how === "scope" || step.end.how === "leave")) {
           return step.end.how === "scope" ? "destroyElement" : "destroyLeaveElement";
@@ -202,7 +228,8 @@
     // that wrote lines has a sentence of its own that says which.
     function sentence(step, done, objects) {
       var object = step.object === null || step.object === undefined ? null : objects[step.object];
-      var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at : null;
+      var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at :
+        LESSON && step.at || null;
       var defined = program && program.definitions[step.function];
       var values = { "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
                      object: object && called(object, objects, step), type: object && code(object.type),
