@@ -7,7 +7,9 @@ marks that end a line of a test program (//@name), never typed.
 
     page_builder_test.py MAKE_PAGE
 """
+import contextlib
 import importlib.util
+import io
 import json
 import pathlib
 import re
@@ -61,6 +63,39 @@ class PageStrings(unittest.TestCase):
                 table.flush()
                 with self.assertRaisesRegex(SystemExit, fault):
                     BUILDER.page_strings(table.name)
+
+
+class TeachersFile(unittest.TestCase):
+    def test_what_a_file_is_saved_in(self):
+        # Told from the bytes: a byte order mark, UTF-8 beyond ASCII, GBK
+        # (plain ASCII too: the console's own code page shows it the same).
+        sources = BUILDER.sources
+        for data, expected in ((b"\xef\xbb\xbfint a;", "UTF-8"), ("// 学生".encode("utf-8"), "UTF-8"),
+                               ("// 学生".encode("gbk"), "GBK"), (b"int a;", "GBK"), (b"\xff\xff\xff", None)):
+            with self.subTest(data):
+                self.assertEqual(sources.encoding_of(data), expected)
+                if expected:
+                    self.assertFalse(sources.text_of(data, expected).startswith("\ufeff"))
+
+    def test_its_own_headers_and_their_sources_and_the_class_where_used(self):
+        # The headers it includes with quotes from its folder (those they
+        # include too), the source beside one, the class only where used;
+        # one UTF-8 file among GBK ones makes the whole UTF-8.
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (folder / "student.h").write_bytes('#include "grade.h"\n// 学生\nstruct Student { Student(); };\n'
+                                           .encode("gbk"))
+        (folder / "grade.h").write_text("struct Grade {};\n")
+        (folder / "student.cpp").write_text('#include "student.h"\nStudent::Student() {}\n')
+        for main, expected in (
+                ('#include "student.h"\nint main() {}\n',
+                 ["header=student.h", "source=student.cpp", "header=grade.h", "encoding=GBK"]),
+                ('#include "person.h"\n// 人\nint main() {}\n', ["class=ON", "encoding=UTF-8"])):
+            with self.subTest(main):
+                (folder / "main.cpp").write_text(main, encoding="utf-8")
+                found = io.StringIO()
+                with contextlib.redirect_stdout(found):
+                    BUILDER.sources.main(["c++", str(folder / "main.cpp"), str(ROOT / "src")])
+                self.assertEqual([re.sub(r"=.*/", "=", item) for item in found.getvalue().split(";")], expected)
 
 
 CLASS = """\
