@@ -1,11 +1,15 @@
 # Runs a lesson built natively, its pause given a key, and compares what it
-# writes with its .expect file, byte for byte.
-# Usage: cmake -D EXE=... -D EXPECT=... [-D LAUNCHER=...] -P check-lesson.cmake
+# writes to standard output with its .expect file, byte for byte. A lesson
+# that std::terminate ends (TERMINATED) must end abnormally; any other, with
+# status 0.
+# Usage: cmake -D EXE=... -D EXPECT=... [-D TERMINATED=ON] [-D LAUNCHER=...] -P check-lesson.cmake
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${LAUNCHER} ${EXE} INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/lessons/key
-                OUTPUT_VARIABLE written RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${EXE} ended with ${status}")
+                OUTPUT_VARIABLE written ERROR_VARIABLE said RESULT_VARIABLE status)
+if(TERMINATED AND status EQUAL 0)
+    message(FATAL_ERROR "${EXE} ended with status 0, not by std::terminate")
+elseif(NOT TERMINATED AND NOT status EQUAL 0)
+    message(FATAL_ERROR "${EXE} ended with ${status}: ${said}")
 endif()
 file(READ ${EXPECT} expected)
 if(NOT written STREQUAL expected)

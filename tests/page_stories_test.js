@@ -4,8 +4,9 @@
 // objects' states), the list of stops and the objects at the end, and the
 // console's lines with the notes beside them.
 //
-// A lesson's page (lesson-<name>.html) writes what the lesson writes when
-// built natively (tests/lessons/<name>.expect), byte for byte.
+// A lesson's page (lesson-<name>.html) writes to standard output what the
+// lesson writes there when built natively (tests/lessons/<name>.expect),
+// byte for byte.
 //
 // The run is real: the page's own module (its WebAssembly and the JavaScript
 // that loads it, taken from the page) runs under Node.js with the page's
@@ -51,6 +52,7 @@ function run(parts, told) {
   const module = new WebAssembly.Module(parts.wasm);
   const model = createRun(parts.program);
   let stops = 0, beforeKey = null;
+  const output = [];  // what the program wrote to standard output
   const heard = () => {
     while (stops < model.stops().length) told(model, ++stops);
   };
@@ -62,6 +64,7 @@ function run(parts, told) {
     },
     writeBytes(fd, bytes) {
       model.write(bytes);
+      if (fd === 1) output.push(...bytes);
       return bytes.length;
     },
     prepareForKey() {
@@ -82,24 +85,29 @@ function run(parts, told) {
     onStop: () => Promise.resolve(),
     onAbort(what) { throw new Error(`the program stopped: ${what}`); }
   };
-  return context.createPerson(hooks).then((instance) =>
-    instance.ccall("main", "number", [], [], { async: true }).then((status) => {
-      model.returned(status);
-      heard();
-      try {
-        instance._exit(status);
-      } catch (error) {
-        if (!error || error.name !== "ExitStatus") throw error;
-      }
-      heard();
-      return { model, status, beforeKey, ended: "exited" };
-    }, (error) => {
-      // An exception no handler caught: std::terminate's status, as the page has it.
-      heard();
-      if (error && error.name === "ExitStatus") return { model, status: error.status, beforeKey, ended: "terminated" };
-      if (typeof error !== "number") throw error;
-      return { model, status: instance._person_uncaught(), beforeKey, ended: "terminated" };
-    }));
+  // (As in the page, main's end settles one promise, even where it ends at
+  // once, before any wait.)
+  let instance = null;
+  return context.createPerson(hooks).then((made) => {
+    instance = made;
+    return instance.ccall("main", "number", [], [], { async: true });
+  }).then((status) => {
+    model.returned(status);
+    heard();
+    try {
+      instance._exit(status);
+    } catch (error) {
+      if (!error || error.name !== "ExitStatus") throw error;
+    }
+    heard();
+    return { model, status, beforeKey, output, ended: "exited" };
+  }, (error) => {
+    // An exception no handler caught: std::terminate's status, as the page has it.
+    heard();
+    if (error && error.name === "ExitStatus") return { model, status: error.status, beforeKey, output, ended: "terminated" };
+    if (typeof error !== "number") throw error;
+    return { model, status: instance._person_uncaught(), beforeKey, output, ended: "terminated" };
+  });
 }
 
 // Places as a reader writes them: file:line, or file:first-last.
@@ -110,7 +118,7 @@ const placesOf = (places, program) => places.map(([file, first, last]) =>
 async function story(parts, language) {
   const narrator = createNarrator(parts.words[language], language, parts.program);
   const stops = [];
-  const { model, status, beforeKey, ended } = await run(parts, (model) => {
+  const { model, status, beforeKey, output, ended } = await run(parts, (model) => {
     const told = narrator.tell(model);
     stops.push({ heading: told.heading, text: told.now, places: placesOf(told.places, parts.program),
                  objects: told.objects.map((object) => object.text) });
@@ -125,7 +133,7 @@ async function story(parts, language) {
   });
   lines.push({ text: narrator.say(ended, { status }) });
   return { language, stopsBeforeKey: beforeKey, stops, steps: told.steps,
-           objects: told.objects.map((object) => object.text), console: lines, bytes };
+           objects: told.objects.map((object) => object.text), console: lines, output };
 }
 
 // JSON a reader can diff: each stop, step, object and line on a line of its own.
@@ -165,11 +173,11 @@ for (const page of print ? [] : pages) {
   for (const language of Object.keys(parts.words)) {
     const file = path.join(RECORDS, `${name}.${language}.json`);
     test(`${name} in ${language}: the whole story as its record has it`, async () => {
-      const { bytes, ...told } = await story(parts, language);
+      const { output, ...told } = await story(parts, language);
       const lesson = path.join(__dirname, "lessons", `${name.replace(/^lesson-/, "")}.expect`);
       if (name.startsWith("lesson-")) {
-        assert.strictEqual(Buffer.from(bytes).toString("latin1"), fs.readFileSync(lesson, "latin1"),
-                           `the console is not what the lesson writes natively (${lesson})`);
+        assert.strictEqual(Buffer.from(output).toString("latin1"), fs.readFileSync(lesson, "latin1"),
+                           `standard output is not what the lesson writes natively (${lesson})`);
       }
       if (update) {
         fs.mkdirSync(RECORDS, { recursive: true });

@@ -500,7 +500,8 @@ class Page(unittest.TestCase):
             seen = texts.index(now, seen) + 1
             passed += 1
             self.click("#next")
-        self.assertTrue(pressed)
+        # (A lesson that std::terminate ends never reaches its pause.)
+        self.assertEqual(pressed, any(line["text"] == PROMPT.decode() for line in told["console"]))
         self.assertGreater(passed, len(texts) // 2, "Step passed over most of the stops")
         self.assertEqual(self.console_lines(), [line["text"] for line in told["console"]])
 
