@@ -79,8 +79,9 @@ class TeachersFile(unittest.TestCase):
 
     def test_its_own_headers_and_their_sources_and_the_class_where_used(self):
         # The headers it includes with quotes from its folder (those they
-        # include too), the source beside one, the class only where used;
-        # one UTF-8 file among GBK ones makes the whole UTF-8.
+        # include too), the source beside one, the class only where used,
+        # exceptions only where its own code tries or throws; one UTF-8 file
+        # among GBK ones makes the whole UTF-8.
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         (folder / "student.h").write_bytes('#include "grade.h"\n// 学生\nstruct Student { Student(); };\n'
                                            .encode("gbk"))
@@ -89,7 +90,8 @@ class TeachersFile(unittest.TestCase):
         for main, expected in (
                 ('#include "student.h"\nint main() {}\n',
                  ["header=student.h", "source=student.cpp", "header=grade.h", "encoding=GBK"]),
-                ('#include "person.h"\n// 人\nint main() {}\n', ["class=ON", "encoding=UTF-8"])):
+                ('#include "person.h"\n// 人\nint main() { try {} catch (...) {} }\n',
+                 ["class=ON", "exceptions=ON", "encoding=UTF-8"])):
             with self.subTest(main):
                 (folder / "main.cpp").write_text(main, encoding="utf-8")
                 found = io.StringIO()

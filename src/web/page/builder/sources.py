@@ -13,7 +13,8 @@ MAIN the file, INCLUDE_DIR the folder of the program's own headers, and
 ENCODING what the file was saved in ("GBK" or "UTF-8"), if its reader says
 so. Writes a CMake list of `key=value` items: header=PATH for each header of
 the file's own, source=PATH for each source beside one, class=ON if it uses
-the program's class, and encoding=GBK or encoding=UTF-8.
+the program's class, exceptions=ON if its own code throws or tries, and
+encoding=GBK or encoding=UTF-8.
 """
 import os
 import sys
@@ -59,14 +60,34 @@ def text_of(data, encoding):
     return text[1:] if text.startswith("\ufeff") else text
 
 
-def includes(compiler, main, include_dir):
-    """The files the front end reads for `main`, as its quoted and angled
-    includes lead, system headers aside."""
+def parsed(compiler, path, folder, include_dir):
+    """The front end's reading of the source at `path`, as the page's
+    build compiles it."""
     arguments = describe.compile_arguments({
-        "arguments": [compiler, "-std=c++17", "-I", include_dir, "-iquote", os.path.dirname(main),
-                      "-fexceptions", "-Wno-invalid-source-encoding", main], "file": main})
-    unit = cindex.Index.create().parse(main, args=arguments)
+        "arguments": [compiler, "-std=c++17", "-I", include_dir, "-iquote", folder,
+                      "-fexceptions", "-Wno-invalid-source-encoding", path], "file": path})
+    return cindex.Index.create().parse(path, args=arguments)
+
+
+def includes(unit):
+    """The files the front end reads for a source, as its quoted and angled
+    includes lead."""
     return [os.path.realpath(inclusion.include.name) for inclusion in unit.get_includes()]
+
+
+def handles_exceptions(unit, folder):
+    """Whether the teacher's own code in `unit` (what it defines in files
+    of `folder`) throws or has a try block: only then does its page need
+    exceptions, which make it larger. (Without a try block, an exception the
+    library throws could only end the program anyway.)"""
+    for cursor in unit.cursor.get_children():
+        location = cursor.location.file
+        if location is None or os.path.dirname(os.path.realpath(location.name)) != folder:
+            continue
+        if any(c.kind in (cindex.CursorKind.CXX_TRY_STMT, cindex.CursorKind.CXX_THROW_EXPR)
+               for c in describe.descendants(cursor)):
+            return True
+    return False
 
 
 def main(arguments):
@@ -76,7 +97,9 @@ def main(arguments):
     source, include_dir = os.path.realpath(source), os.path.realpath(include_dir)
     folder = os.path.dirname(source)
     items, own = [], []
-    for path in includes(compiler, source, include_dir):
+    unit = parsed(compiler, source, folder, include_dir)
+    exceptions = handles_exceptions(unit, folder)
+    for path in includes(unit):
         if path == os.path.join(include_dir, "person.h") and "class=ON" not in items:
             items.append("class=ON")
         elif os.path.dirname(path) == folder and path not in own and path != source:
@@ -87,7 +110,11 @@ def main(arguments):
         for suffix in (".cpp", ".cc", ".cxx"):
             if os.path.isfile(stem + suffix) and stem + suffix != source:
                 items.append(f"source={stem + suffix}")
+                exceptions = exceptions or handles_exceptions(
+                    parsed(compiler, stem + suffix, folder, include_dir), folder)
                 break
+    if exceptions:
+        items.append("exceptions=ON")
     encoding = arguments[3] if len(arguments) == 4 and arguments[3] else encoding_of_files(
         [source] + [item.partition("=")[2] for item in items if item.startswith(("header=", "source="))])
     if encoding not in ("GBK", "UTF-8"):
