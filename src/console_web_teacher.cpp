@@ -79,6 +79,10 @@ extern "C" int system(const char* command)
     case console::PauseCommand::none:
         break;
     }
+    // The page's console is the run's record: it keeps its lines.
+    if (std::string(command) == "cls") {
+        return 0;
+    }
     std::string said = "'";
     said += command;
     said += "' is not recognized as an internal or external command,\noperable program or batch file.\n";

@@ -166,7 +166,8 @@ class Program(unittest.TestCase):
         said = []
         for event in data["definitions"][function]["events"]:
             if "mark" in event:
-                said.append(f"{'handler' if event.get('handler') else 'at'} {line_of(self.text, event['mark'])}")
+                kind = "handler" if event.get("handler") else "throw" if event.get("throw") else "at"
+                said.append(f"{kind} {line_of(self.text, event['mark'])}")
             elif "holds" in event:
                 holder = data["holders"][event["holds"]]["name"]
                 said.append(f"{'held by' if 'made' in event else 'ended by'} {holder}")
@@ -255,9 +256,9 @@ class Program(unittest.TestCase):
                 # says it runs. After a throw, the next mark says where.
                 ("", "try { //@try\n    Person held; //@held\n    throw 1; //@throw\n} //@try-end\n"
                      "catch (int) { //@catch\n    Person caught; //@caught\n} //@catch-end",
-                 ["at {try}", "at {held}", "made held", "at {throw}", "at {try-end}", "ended held scope {try-end}",
+                 ["at {try}", "at {held}", "made held", "at {try-end}", "ended held scope {try-end}",
                   "handler {catch}", "at {caught}", "made caught", "at {catch-end}",
-                  "ended caught scope {catch-end}"])):
+                  "ended caught scope {catch-end}", "throw {throw}"])):
             with self.subTest(main):
                 body = textwrap.indent(main, "    ")
                 data, at = self.program(f"int main(int argc, char**)\n{{\n{body}\n}} //@end\n", marked=True,

@@ -133,11 +133,11 @@ const ROWS = [
     program: THROWN,
     events: [enter("main"), thrownAt("held"), ...made(), thrownAt("load-call"), enter("load()"), thrownAt("call"),
              enter("open_file()"), thrownAt("file"), ...made(), thrownAt("throw"), ["mark", [2, 0]], ...ended(),
-             ...ended(), thrownAt("catch"), thrownAt("again"), ["mark", [2, 1]]],
+             ...ended(), thrownAt("catch"), ["read"], thrownAt("again"), ["mark", [2, 1]]],
     steps: ["start main @main", `construct ${CTOR} held @held 1`, "call load() @load", "call open_file() @open",
             `construct ${CTOR} file @file 2`, "throw open_file() @throw", `destroy ${DTOR} file unwind@throw 3`,
             "left open_file() @throw", "left load() @throw", `destroy ${DTOR} held unwind@throw 4`,
-            "catch main @catch", "throw main @again"],
+            "catch main @catch", "read main @main", "throw main @again"],
     objects: ["file: destroyed", "held: destroyed"]
   },
   {
@@ -178,9 +178,16 @@ test("an object's lifetime: being constructed, alive once its constructor finish
 test("each byte's writer and the console's lines: the innermost running function, the pause, or none", () => {
   const run = play(SHIPPED, [wrote([0x41]), enter("main"), ...made(), ["pause"], wrote([0x50]), exit("main"),
                              wrote([0x0a, 0x42])]);
-  const writer = (found) => found && (found.pause ? "the pause" : found.function);
+  const writer = (found) => found && (found.pause ? "the pause" : found.typed ? "typed" :
+    found.terminate ? "std::terminate" : found.function);
   assert.deepStrictEqual([0, 1, 2, 3, 4].map((offset) => writer(run.writerAt(offset))),
                          [null, CTOR, CTOR, "the pause", null]);
+  // In a teacher's program: a line typed for a read, then the function's
+  // own bytes again; what std::terminate writes is its own.
+  const typed = play(THROWN, [enter("main"), wrote([0x41]), ["typed", true], wrote([0x42, 0x0a]), ["typed", false],
+                              wrote([0x43]), ["mark", [2, 1]], wrote([0x44])]);
+  assert.deepStrictEqual([0, 1, 2, 3, 4].map((offset) => writer(typed.writerAt(offset))),
+                         ["main", "typed", "typed", "main", "std::terminate"]);
   // A line is its writer's who wrote its first byte; the last line may be
   // unfinished.
   assert.deepStrictEqual(run.lines().map((line) => [line.start, line.end, writer(line.writer)]),

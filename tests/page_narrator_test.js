@@ -104,7 +104,8 @@ const thrownAt = (name) => ["mark", [0, THROWN.at(name)]];
 const THROWN_EVENTS = [
   enter("main"), thrownAt("held"), ...made(), thrownAt("load-call"), enter("load()"), thrownAt("call"),
   enter("open_file()"), thrownAt("file"), ...made(), thrownAt("throw"), ["mark", [2, 0]], ...ended(), ...ended(),
-  thrownAt("catch"), thrownAt("again"), ["mark", [2, 1]]
+  thrownAt("catch"), ["read"], ["typed", true], ["write", [0x34, 0x32, 0x0a]], ["typed", false], // a line typed
+  thrownAt("again"), ["mark", [2, 1]], ["write", [0x74, 0x0a]]                            // std::terminate's
 ];
 // A teacher's program with no class of its own.
 const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };

@@ -16,16 +16,17 @@ private:
     const char* name_;
 };
 
-void check_disk()
+void check_disk(bool full)
 {
     Guard probe("probe");
-    throw std::runtime_error("the disk is full");
+    if (full)
+        throw std::runtime_error("the disk is full");
 }
 
 int main()
 {
     Guard session("session");
-    check_disk();
+    check_disk(true);
     std::cout << "main: never written" << std::endl;
     return 0;
 }

@@ -52,6 +52,8 @@ LEAVES = {K.RETURN_STMT, K.GOTO_STMT, K.INDIRECT_GOTO_STMT, K.BREAK_STMT, K.CONT
           K.CXX_THROW_EXPR}
 # The platform's pause: its calls are places of the program's story.
 PAUSE = "console::pause"
+# The C library's reads of standard input, as a teacher's program calls them.
+READS = {"getchar", "std::getchar", "_getch", "getch", "scanf", "std::scanf", "gets", "fgets", "std::fgets"}
 
 
 class NotUnderstood(Exception):
@@ -212,12 +214,18 @@ class Program:
             if definition["kind"] != "function":
                 found.append((body.extent.start.offset + 1, "person_this(this);"))
             found.extend((offset, f"person_at({offset});") for offset in definition["marks"])
-            # While a try block runs, a handler waits (run/unwinding.cpp).
             for node in descendants(body):
+                # While a try block runs, a handler waits (run/unwinding.cpp).
                 if node.kind == K.CXX_TRY_STMT:
                     block = next(c for c in node.get_children() if c.kind == K.COMPOUND_STMT)
                     offset = block.extent.start.offset + 1
                     found.append((offset, f"person_trying person_trying_{offset};"))
+                # A throw tells where it is as its operand is evaluated, in
+                # whatever statement it is: throw (person_at(offset), what).
+                operand = thrown(node)
+                if operand is not None:
+                    found.append((operand.extent.start.offset, f"(person_at({node.extent.start.offset}), "))
+                    found.append((operand.extent.end.offset, ")"))
         return sorted(set(found))
 
     def file_of(self, cursor):
@@ -375,8 +383,27 @@ class Program:
                 if c.kind == K.CALL_EXPR and c.referenced is not None
                 and c.referenced.kind == K.FUNCTION_DECL and (
                     qualified(c.referenced) == PAUSE or (
-                        qualified(c.referenced) in ("system", "std::system") and
+                        qualified(c.referenced) in ("::system", "std::system") and
                         command(c).strip().lower() == "pause"))]
+
+    def read_calls(self, cursor):
+        """The places that read standard input in a teacher's program:
+        getchar() and its kind, and std::cin's reads (get, getline, ignore,
+        >>, std::getline)."""
+        found = []
+        for call in descendants(cursor):
+            if call.kind != K.CALL_EXPR or call.referenced is None:
+                continue
+            callee = call.referenced
+            name = qualified(callee)
+            if callee.kind == K.FUNCTION_DECL and name.lstrip(":") in READS:
+                found.append(self.place(call))
+            elif callee.spelling in ("get", "getline", "ignore", "operator>>") and (
+                    callee.semantic_parent is not None and callee.semantic_parent.spelling == "basic_istream" or
+                    name.startswith("std::") and any("basic_istream" in a.type.spelling
+                                                     for a in callee.get_arguments())):
+                found.append(self.place(call))
+        return found
 
     def data(self, tables):
         """What the page knows of the program, for the functions the
@@ -391,7 +418,7 @@ class Program:
             functions[str(table)] = definition["name"]
             definitions[definition["name"]] = {
                 key: definition[key] for key in
-                ("kind", "type", "file", "line", "end", "events", "pauses", "role")}
+                ("kind", "type", "file", "line", "end", "events", "pauses", "role", "reads") if key in definition}
         # The order objects with static storage are made in is known within
         # one file; between files the language leaves it open.
         statics = list(self.statics.values())
@@ -433,12 +460,23 @@ class Events:
                 self.events.append(dict({"made": None, "part": part}, **element))
         if self.body is not None:
             self.block(self.body, outermost=True)
+            # Where each throw tells it is (see Program.marks): what follows
+            # does not run.
+            if self.program.marked:
+                for node in descendants(self.body):
+                    if thrown(node) is not None:
+                        self.events.append({"mark": node.extent.start.offset, "at": self.program.place(node),
+                                            "throw": True})
         if kind == "destructor":
             at = [definition["file"], definition["end"]]
             for part, element in reversed(list(each_element(parts))):
                 self.ended(None, "part", at, dict({"part": part}, **element))
-        return {"events": self.events, "complete": self.complete, "marks": self.places,
-                "pauses": self.program.pause_calls(self.body) if self.body is not None else []}
+        found = {"events": self.events, "complete": self.complete, "marks": self.places,
+                 "pauses": self.program.pause_calls(self.body) if self.body is not None else []}
+        reads = self.program.read_calls(self.body) if self.body is not None and self.program.marked else []
+        if reads:
+            found["reads"] = reads
+        return found
 
     def mark(self, offset, at, **more):
         """The program tells it is at `offset` (a marked copy only), the
@@ -492,7 +530,7 @@ class Events:
                 else:
                     self.full_expression(child)
             return
-        if marked and kind != K.COMPOUND_STMT and (self.eventful(node) or kind in LEAVES):
+        if marked and kind not in (K.COMPOUND_STMT, K.CXX_THROW_EXPR) and (self.eventful(node) or kind in LEAVES):
             self.mark(node.extent.start.offset, self.program.place(node))
         if kind == K.COMPOUND_STMT:
             self.block(node)
@@ -842,6 +880,14 @@ class Events:
             return True
         tokens = [t.spelling for t in cursor.get_tokens()]
         return "&&" in tokens or "||" in tokens
+
+
+def thrown(node):
+    """A throw expression's operand (none for a rethrow, `throw;`), or None
+    where `node` is not a throw."""
+    if node.kind != K.CXX_THROW_EXPR:
+        return None
+    return next(node.get_children(), None)
 
 
 def command(call):

@@ -59,10 +59,9 @@ def main(arguments):
         program = describe.Program(shown, describe.commands_for(compile_commands, objects, shown),
                                    marked=True)
         insertions = program.marks(source)
-    except describe.NotUnderstood as error:
+    except describe.NotUnderstood:
         # A source the compiler rejects is copied unmarked: compiling it
         # then gives the compiler's own messages, which name the source.
-        print(f"the page cannot follow the program: {error}", file=sys.stderr)
         insertions = []
     os.makedirs(os.path.dirname(os.path.abspath(copy)), exist_ok=True)
     with open(copy, "wb") as f:

@@ -25,7 +25,8 @@
 //           object from the start), holder (the holder the library's code
 //           made or ended it for), pending (a destructor the library called,
 //           not yet a stop until its this says which object it ends); and
-//           for a teacher's program, kinds "throw" (an exception thrown at
+//           for a teacher's program, kinds "read" (a read of standard input
+//           waits for a line), "throw" (an exception thrown at
 //           `at`, `uncaught` where no handler waits: the program ends),
 //           "left" (the exception leaves the function without a return) and
 //           "catch" (a handler at `at` catches it); a destructor that runs as
@@ -409,6 +410,8 @@
       thrown = { at: call && call.at, function: call ? call.name : null };
       steps.push({ kind: "throw", function: thrown.function, caller: null, phase: phase, lines: [], done: true,
                    uncaught: uncaught !== 0, at: thrown.at, places: thrown.at ? [line(thrown.at)] : [] });
+      // What std::terminate writes is its own.
+      if (uncaught) writers.push({ from: bytes.length, function: null, pause: false, terminate: true });
       stop(steps.length - 1, false);
       return true;
     }
@@ -559,6 +562,24 @@
       return stop(steps.length - 1, false);
     }
 
+    // A teacher's program reading standard input waits for a line typed in
+    // the console: a step that marks the call, where the source says where
+    // it is; and what is typed, the console's echo, is the keyboard's.
+    function read() {
+      var call = top(), sites = call ? definitions[call.name].reads || [] : [];
+      settle(call);
+      call.reads = call.reads || 0;
+      steps.push({ kind: "read", function: call ? call.name : null, phase: phase,
+                   places: call ? [call.reads < sites.length ? line(sites[call.reads++]) : header(call.name)] : [] });
+      return stop(steps.length - 1, false);
+    }
+    // The bytes written from here on are typed (`on`), or the running
+    // function's again.
+    function typed(on) {
+      var call = top();
+      writers.push({ from: bytes.length, function: on || !call ? null : call.name, pause: false, typed: on });
+    }
+
     // What the trace hook tells: an entry to (`entering`) or exit from the
     // function at table index `index`. False for a function that is not
     // one of the program's own. The library's (its table index in the
@@ -650,7 +671,7 @@
       writers.forEach(function (part) {
         if (part.from <= offset) writer = part;
       });
-      return writer && (writer.function || writer.pause) ? writer : null;
+      return writer && (writer.function || writer.pause || LESSON && (writer.terminate || writer.typed)) ? writer : null;
     }
 
     // The console's lines: {start, end (the newline's offset, or the end of
@@ -667,7 +688,7 @@
       return found;
     }
 
-    return {
+    var run = {
       enter: enter, exit: exit, trace: trace, mark: mark, pause: pause, write: write, returned: returned,
       // Whether the library is running (and has called the program): the
       // program cannot stop there, since the library cannot wait.
@@ -681,6 +702,12 @@
       // "before" main starts, while "main" runs, "after" it returned.
       phase: function () { return phase; }
     };
+    // A teacher's program's reads of standard input.
+    if (LESSON) {
+      run.read = read;
+      run.typed = typed;
+    }
+    return run;
   }
 
   exports.createRun = createRun;

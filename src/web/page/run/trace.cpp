@@ -7,9 +7,7 @@
 // functions runs, and may stop the program there, through the hooks onTrace
 // and onStop (doc/web.md, "The Module hooks").
 //
-// A marked copy of the program's sources (page/builder/mark.py) also tells
-// the page where it is, through the hook onMark: the statement it is at, and
-// which object a constructor or destructor is for.
+// A marked copy of the program's sources tells the page more (marks.cpp).
 //
 // Nothing here is itself instrumented, or it would trace itself.
 
@@ -23,10 +21,6 @@ namespace {
 
 EM_JS(int, tell_page, (int entering, int callee), {
     return Module.onTrace && Module.onTrace(entering, callee) ? 1 : 0;
-});
-
-EM_JS(void, tell_mark, (int what, int value), {
-    if (Module.onMark) Module.onMark(what, value);
 });
 
 // The program's stack unwinds here and rewinds once the page says go on;
@@ -54,19 +48,6 @@ PERSON_NOT_TRACED void __cyg_profile_func_enter(void* callee, void*)
 PERSON_NOT_TRACED void __cyg_profile_func_exit(void* callee, void*)
 {
     trace(0, callee);
-}
-
-// Where a marked copy is: the offset in its source of the statement it is
-// at, or of the closing brace of the block it is leaving.
-PERSON_NOT_TRACED void person_at(int offset)
-{
-    tell_mark(0, offset);
-}
-
-// The object whose constructor's or destructor's body begins.
-PERSON_NOT_TRACED void person_this(const void* self)
-{
-    tell_mark(1, static_cast<int>(reinterpret_cast<std::uintptr_t>(self)));
 }
 
 // The instrumentation passes each call's return address too, which

@@ -16,9 +16,9 @@
 #include <exception>
 #include <typeinfo>
 
-#include <emscripten.h>
-
 #define PERSON_NOT_TRACED __attribute__((no_instrument_function))
+
+extern "C" void person_mark(int what, int value);
 
 namespace {
 
@@ -26,9 +26,11 @@ int trying = 0;
 const std::type_info* last_type = nullptr;
 void* last_thrown = nullptr;
 
-EM_JS(void, tell_throw, (int uncaught), {
-    if (Module.onMark) Module.onMark(2, uncaught);
-});
+// Tells the page, which may stop the program there (run/trace.cpp).
+PERSON_NOT_TRACED void tell_throw(int uncaught)
+{
+    person_mark(2, uncaught);
+}
 
 } // namespace
 
@@ -65,7 +67,7 @@ PERSON_NOT_TRACED void __wrap___cxa_throw(void* thrown, std::type_info* type, vo
 {
     last_type = type;
     last_thrown = thrown;
-    tell_throw(trying == 0);
+    tell_throw(trying == 0 ? 1 : 0);
     if (trying == 0) {
         std::_Exit(person_uncaught());
     }
@@ -74,7 +76,7 @@ PERSON_NOT_TRACED void __wrap___cxa_throw(void* thrown, std::type_info* type, vo
 
 PERSON_NOT_TRACED void __wrap___cxa_rethrow()
 {
-    tell_throw(trying == 0);
+    tell_throw(trying == 0 ? 1 : 0);
     if (trying == 0) {
         std::_Exit(person_uncaught());
     }

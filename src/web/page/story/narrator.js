@@ -41,8 +41,9 @@
                exit: "destroyExit", parameter: "destroyParameter", leave: "destroyLeave",
                // until the object's own this says which object the library ends
                library: "destroyUnknown" };
-  // An exception's steps: thrown, leaving a function, caught.
-  var EXCEPTIONS = { "throw": "throw", left: "left", "catch": "caught" };
+  // A teacher's program's own steps: a read of standard input; an
+  // exception thrown, leaving a function, caught.
+  var OWN_STEPS = { read: "read", "throw": "throw", left: "left", "catch": "caught" };
   var CONSTRUCTORS = { copy: "theCopyConstructor", move: "theMoveConstructor",
                        implicit: "theImplicitConstructor", "implicit copy": "theImplicitCopyConstructor",
                        "implicit move": "theImplicitMoveConstructor" };
@@ -173,7 +174,7 @@
     // Which sentence tells a step's entry, or with `done` its exit.
     function kindOf(step, object, done, objects) {
       var caller = step.caller, before = step.phase === "before";
-      if (LESSON && EXCEPTIONS[step.kind]) return step.uncaught ? "throwUncaught" : EXCEPTIONS[step.kind];
+      if (LESSON && OWN_STEPS[step.kind]) return step.uncaught ? "throwUncaught" : OWN_STEPS[step.kind];
       switch (step.kind) {
       case "start":
       case "pause":
@@ -311,6 +312,9 @@
       var writer = line.writer;
       if (!writer) return null;
       if (writer.pause) return { who: say("pauseWriter"), kind: "platform", meaning: null };
+      if (LESSON && (writer.terminate || writer.typed)) {
+        return { who: writer.typed ? say("typedWriter") : "std::terminate", kind: "platform", meaning: null };
+      }
       var defined = program && program.definitions[writer.function];
       var meaning = MEANINGS[hex(bytes.subarray(line.start, line.end))];
       return { who: writer.function, kind: defined ? defined.kind : "function",
