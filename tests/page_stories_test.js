@@ -11,8 +11,8 @@
 // The run is real: the page's own module (its WebAssembly and the JavaScript
 // that loads it, taken from the page) runs under Node.js with the page's
 // hooks, and the program's description is the page's own, as the builder
-// wrote it. The model and the narrator are the sources'. The pause's key
-// comes at once.
+// wrote it. The model and the narrator are the sources'. The pause's key,
+// or a read's line, comes at once.
 //
 //   node tests/page_stories_test.js PAGE...            checks each page's records
 //   node tests/page_stories_test.js --update PAGE...   writes them again
@@ -30,6 +30,8 @@ const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
 const { createNarrator } = require(path.join(WEB, "story", "narrator.js"));
 const RECORDS = path.join(__dirname, "stories");
+// What a native lesson reads: its key, a line of its own.
+const KEY = fs.readFileSync(path.join(__dirname, "lessons", "key"));
 
 // What the page holds: its module, the code that loads it, the program's
 // description and the page's words (those it was built with: a program that
@@ -74,6 +76,18 @@ function run(parts, told) {
     waitForKey() {
       beforeKey = stops;
       return Promise.resolve();
+    },
+    // A read of standard input gets the key's line, typed as the page
+    // shows it.
+    readInput() {
+      model.read();
+      heard();
+      beforeKey = stops;
+      const line = Uint8Array.from(KEY);
+      model.typed(true);
+      model.write(line);
+      model.typed(false);
+      return Promise.resolve(line);
     },
     onTrace(entering, index) {
       if (model.trace(entering, index)) heard();

@@ -486,10 +486,17 @@ class Page(unittest.TestCase):
                 "  return 'stop';"
                 "var last = c.lastElementChild && c.lastElementChild.firstChild.textContent;"
                 "if (last === arguments[0]) return 'end';"
+                "if ('reading' in c.dataset && document.activeElement === c) return 'line';"
                 "return last === arguments[1] && document.activeElement === c ? 'key' : null;",
                 told["console"][-1]["text"], PROMPT.decode()))
             if state == "end":
                 break
+            if state == "line":
+                # A read of standard input: the lesson's key, Enter, ends its line.
+                self.assertFalse(pressed, "the lesson read a second line")
+                pressed = True
+                self.press(ENTER)
+                continue
             if state == "key":
                 self.assertFalse(pressed, "the pause asked for a second key")
                 pressed = True
@@ -501,7 +508,7 @@ class Page(unittest.TestCase):
             passed += 1
             self.click("#next")
         # (A lesson that std::terminate ends never reaches its pause.)
-        self.assertEqual(pressed, any(line["text"] == PROMPT.decode() for line in told["console"]))
+        self.assertEqual(pressed, told["stopsBeforeKey"] is not None)
         self.assertGreater(passed, len(texts) // 2, "Step passed over most of the stops")
         self.assertEqual(self.console_lines(), [line["text"] for line in told["console"]])
 

@@ -3,7 +3,7 @@
 // caught in main. Each object is destroyed as the exception leaves its
 // scope, innermost first, before the handler runs. Saved as UTF-8 with a
 // byte order mark, as a Windows editor saves it; its handler writes UTF-8.
-#include <cstdlib>
+// It waits for Enter at the end, as a console program does to stay open.
 #include <iostream>
 #include <stdexcept>
 
@@ -40,6 +40,7 @@ int main()
         std::cout << "捕获到异常：" << error.what() << "\n";
     }
     Guard last("last");
-    std::system("pause");
+    std::cout << "Press Enter to end the lesson." << std::endl;
+    std::cin.get();
     return 0;
 }
