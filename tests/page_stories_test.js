@@ -55,6 +55,7 @@ function run(parts, told) {
   const model = createRun(parts.program);
   let stops = 0, beforeKey = null;
   const output = [];  // what the program wrote to standard output
+  let terminated = 0;  // the status std::terminate ended it with, as the page has it
   const heard = () => {
     while (stops < model.stops().length) told(model, ++stops);
   };
@@ -94,6 +95,7 @@ function run(parts, told) {
       return false;
     },
     onMark(what, value) {
+      if (what === 2 && value) terminated = value;
       if (model.mark(what, value)) heard();
     },
     onStop: () => Promise.resolve(),
@@ -106,6 +108,7 @@ function run(parts, told) {
     instance = made;
     return instance.ccall("main", "number", [], [], { async: true });
   }).then((status) => {
+    if (terminated) return { model, status: terminated, beforeKey, output, ended: "terminated" };
     model.returned(status);
     heard();
     try {
@@ -118,8 +121,9 @@ function run(parts, told) {
   }, (error) => {
     // An exception no handler caught: std::terminate's status, as the page has it.
     heard();
-    if (error && error.name === "ExitStatus") return { model, status: error.status, beforeKey, output, ended: "terminated" };
-    if (typeof error !== "number") throw error;
+    if (terminated) return { model, status: terminated, beforeKey, output, ended: "terminated" };
+    if (error instanceof WebAssembly.RuntimeError || (error && error.name === "ExitStatus") ||
+        !instance._person_uncaught) throw error;
     return { model, status: instance._person_uncaught(), beforeKey, output, ended: "terminated" };
   });
 }

@@ -22,14 +22,17 @@ extern "C" void person_mark(int what, int value);
 
 namespace {
 
+// abort()'s exit status on Windows.
+constexpr int terminated_status = 3;
 int trying = 0;
 const std::type_info* last_type = nullptr;
 void* last_thrown = nullptr;
 
-// Tells the page, which may stop the program there (run/trace.cpp).
-PERSON_NOT_TRACED void tell_throw(int uncaught)
+// Tells the page, which may stop the program there (run/marks.cpp), with
+// the status the program ends with where no handler waits, else 0.
+PERSON_NOT_TRACED void tell_throw(int ending)
 {
-    person_mark(2, uncaught);
+    person_mark(2, ending);
 }
 
 } // namespace
@@ -48,7 +51,7 @@ PERSON_NOT_TRACED int person_uncaught()
 {
     if (last_type == nullptr) {
         std::fputs("terminate called without an active exception\n", stderr);
-        return 3;
+        return terminated_status;
     }
     int failed = 0;
     char* name = abi::__cxa_demangle(last_type->name(), nullptr, nullptr, &failed);
@@ -60,14 +63,14 @@ PERSON_NOT_TRACED int person_uncaught()
         std::fprintf(stderr, "  what():  %s\n", static_cast<std::exception*>(object)->what());
     }
     std::fflush(stderr);
-    return 3;
+    return terminated_status;
 }
 
 PERSON_NOT_TRACED void __wrap___cxa_throw(void* thrown, std::type_info* type, void (*destroy)(void*))
 {
     last_type = type;
     last_thrown = thrown;
-    tell_throw(trying == 0 ? 1 : 0);
+    tell_throw(trying == 0 ? terminated_status : 0);
     if (trying == 0) {
         std::_Exit(person_uncaught());
     }
@@ -76,7 +79,7 @@ PERSON_NOT_TRACED void __wrap___cxa_throw(void* thrown, std::type_info* type, vo
 
 PERSON_NOT_TRACED void __wrap___cxa_rethrow()
 {
-    tell_throw(trying == 0 ? 1 : 0);
+    tell_throw(trying == 0 ? terminated_status : 0);
     if (trying == 0) {
         std::_Exit(person_uncaught());
     }
