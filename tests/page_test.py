@@ -179,6 +179,13 @@ class Page(unittest.TestCase):
             "var r = e.getBoundingClientRect();"
             "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
 
+    def hover(self, selector):
+        """Moves the mouse to the centre of what `selector` finds."""
+        x, y = self.centre(selector)
+        self.browser.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                               "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
+                                            "origin": "viewport"}]}])
+
     def click(self, selector):
         self.browser.perform([pointer("mouse", *self.centre(selector))])
 
@@ -388,14 +395,14 @@ class Page(unittest.TestCase):
                     "return Array.from(document.querySelectorAll('#console .text'), function (t) { return t.lang; });"),
                     ["zh-CN", "zh-CN", "en"])
                 # The mouse over a line marks the member that wrote it; a line
-                # can take the keyboard's focus, which marks it too.
+                # can take the keyboard's focus, which marks it too. The line
+                # is found again until it is marked: the page's font, loading
+                # late on a busy or emulated machine, may move it from under
+                # the pointer.
                 for line, member in ((1, self.spans("Person::Person()")), (2, self.spans("Person::~Person()"))):
-                    x, y = self.centre(f"#console .line:nth-child({line}) .text")
-                    self.browser.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-                                           "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
-                                                        "origin": "viewport"}]}])
                     self.wait_for(f"line {line} never marked its member",
-                                  lambda: self.marked("pointed") == member)
+                                  lambda: self.hover(f"#console .line:nth-child({line}) .text") or
+                                  self.marked("pointed") == member)
                 self.assertEqual(self.browser.script(
                     "return Array.from(document.querySelectorAll('#console .line'), function (l) { return l.tabIndex; });"),
                     [0, 0, 0])
