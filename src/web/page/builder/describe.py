@@ -214,18 +214,12 @@ class Program:
             if definition["kind"] != "function":
                 found.append((body.extent.start.offset + 1, "person_this(this);"))
             found.extend((offset, f"person_at({offset});") for offset in definition["marks"])
-            for node in descendants(body):
-                # While a try block runs, a handler waits (run/unwinding.cpp).
-                if node.kind == K.CXX_TRY_STMT:
-                    block = next(c for c in node.get_children() if c.kind == K.COMPOUND_STMT)
-                    offset = block.extent.start.offset + 1
-                    found.append((offset, f"person_trying person_trying_{offset};"))
-                # A throw tells where it is as its operand is evaluated, in
-                # whatever statement it is: throw (person_at(offset), what).
-                operand = thrown(node)
-                if operand is not None:
-                    found.append((operand.extent.start.offset, f"(person_at({node.extent.start.offset}), "))
-                    found.append((operand.extent.end.offset, ")"))
+            # While a try block runs, a handler waits (run/unwinding.cpp).
+            found.extend((offset, f"person_trying person_trying_{offset};") for offset in definition["tries"])
+            # A throw tells where it is as its operand is evaluated, in
+            # whatever statement it is: throw (person_at(offset), what).
+            for offset, operand in definition["throws"]:
+                found += [(operand.extent.start.offset, f"(person_at({offset}), "), (operand.extent.end.offset, ")")]
         return sorted(set(found))
 
     def file_of(self, cursor):
@@ -444,6 +438,9 @@ class Events:
         # the declarations of the blocks the walk is in, innermost last, with
         # None where a loop's body begins.
         self.places, self.scopes, self.hidden = [], [], 0
+        # Its try blocks (the offset inside each one's brace) and its throws
+        # ((offset, operand)), which a marked copy marks too.
+        self.tries, self.throws = [], []
         # What an expression's object is, where it is not a temporary: by
         # the expression's hash, (storage, name, owner) for a parameter,
         # ("variable", index) for the variable it initialises, ("result",)
@@ -460,18 +457,23 @@ class Events:
                 self.events.append(dict({"made": None, "part": part}, **element))
         if self.body is not None:
             self.block(self.body, outermost=True)
-            # Where each throw tells it is (see Program.marks): what follows
-            # does not run.
-            if self.program.marked:
-                for node in descendants(self.body):
-                    if thrown(node) is not None:
-                        self.events.append({"mark": node.extent.start.offset, "at": self.program.place(node),
-                                            "throw": True})
+            # The try blocks and the throws a marked copy marks (see
+            # Program.marks); after a throw, what follows does not run.
+            for node in descendants(self.body) if self.program.marked else ():
+                if node.kind == K.CXX_TRY_STMT:
+                    block = next(c for c in node.get_children() if c.kind == K.COMPOUND_STMT)
+                    self.tries.append(block.extent.start.offset + 1)
+                operand = thrown(node)
+                if operand is not None:
+                    self.throws.append((node.extent.start.offset, operand))
+                    self.events.append({"mark": node.extent.start.offset, "at": self.program.place(node),
+                                        "throw": True})
         if kind == "destructor":
             at = [definition["file"], definition["end"]]
             for part, element in reversed(list(each_element(parts))):
                 self.ended(None, "part", at, dict({"part": part}, **element))
         found = {"events": self.events, "complete": self.complete, "marks": self.places,
+                 "tries": self.tries, "throws": self.throws,
                  "pauses": self.program.pause_calls(self.body) if self.body is not None else []}
         reads = self.program.read_calls(self.body) if self.body is not None and self.program.marked else []
         if reads:

@@ -1,17 +1,20 @@
-"""Writes the marked copy of one of the program's sources, which the page's
-build compiles in its place so that the program tells the page where it is
-as it runs: which statement it is at, and which object each constructor and
-destructor is for (describe.py, Program.marks). No line is added to the
-source's own: the copy opens with the declarations of the two functions it
-calls, then a #line directive that gives every line back its own number and
-its own file, so that the compiler's messages name the source itself. A
-source the compiler rejects is copied as it is, for the compiler to say so.
+"""Writes the marked copies of the program's sources, which the page's build
+compiles in their place so that the program tells the page where it is as
+it runs: which statement it is at, which object each constructor and
+destructor is for, where it throws and which try blocks run (describe.py,
+Program.marks). No line is added to a source's own: each copy opens with
+the declarations of what it calls, then a #line directive that gives every
+line back its own number and its own file, so that the compiler's messages
+name the source itself. Sources the compiler rejects are copied as they are,
+for the compiler to say so.
 
-    mark.py SOURCE COPY COMPILE_COMMANDS OBJECTS SHOWN...
+    mark.py COPIES COMPILE_COMMANDS OBJECTS SHOWN...
 
-SOURCE is parsed as the object library OBJECTS compiles its copy (from the
-build's COMPILE_COMMANDS), with the other sources SHOWN beside it, those the
-page shows and follows.
+The SHOWN sources, those the page shows and follows, are parsed once, as
+the object libraries OBJECTS (their names, separated by commas) compile
+their copies (from the build's COMPILE_COMMANDS); each one's copy is written
+under its own name in the folder COPIES, where the copies' quoted includes
+find each other first.
 """
 import os
 import sys
@@ -20,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import describe  # noqa: E402  (beside this file)
 
 
-# What the marks call (run/trace.cpp, run/unwinding.cpp), declared once in
+# What the marks call (run/marks.cpp, run/unwinding.cpp), declared once in
 # each translation unit however many marked copies it includes.
 PROLOGUE = """#ifndef PERSON_MARKED
 #define PERSON_MARKED
@@ -50,22 +53,22 @@ def marked(text, insertions, path):
 
 
 def main(arguments):
-    if len(arguments) < 5:
+    if len(arguments) < 4:
         sys.exit(__doc__)
-    source, copy, compile_commands, objects, *shown = arguments
-    with open(source, "rb") as f:
-        text = f.read()
+    copies, compile_commands, objects, *shown = arguments
     try:
         program = describe.Program(shown, describe.commands_for(compile_commands, objects, shown),
                                    marked=True)
-        insertions = program.marks(source)
     except describe.NotUnderstood:
-        # A source the compiler rejects is copied unmarked: compiling it
+        # Sources the compiler rejects are copied unmarked: compiling them
         # then gives the compiler's own messages, which name the source.
-        insertions = []
-    os.makedirs(os.path.dirname(os.path.abspath(copy)), exist_ok=True)
-    with open(copy, "wb") as f:
-        f.write(marked(text, insertions, os.path.realpath(source)))
+        program = None
+    os.makedirs(copies, exist_ok=True)
+    for source in shown:
+        with open(source, "rb") as f:
+            text = f.read()
+        with open(os.path.join(copies, os.path.basename(source)), "wb") as f:
+            f.write(marked(text, program.marks(source) if program else [], os.path.realpath(source)))
 
 
 if __name__ == "__main__":

@@ -3,8 +3,8 @@
 // (doc/web.md, "The Module hooks"): the statement it is at, which object a
 // constructor or destructor is for, and (run/unwinding.cpp) each throw. The
 // page may stop the program there, where the step it tells is one of its
-// own (an exception thrown or caught), as trace.cpp stops it at an entry or
-// exit. Linked into a teacher's page only.
+// own (an exception thrown or caught), with trace.cpp's stop. Linked into a
+// teacher's page only.
 //
 // Nothing here is itself instrumented, or it would trace itself.
 
@@ -20,18 +20,16 @@ EM_JS(int, tell_mark, (int what, int value), {
     return Module.onMark && Module.onMark(what, value) ? 1 : 0;
 });
 
-EM_ASYNC_JS(void, stop_at_mark, (), {
-    await Module.onStop();
-});
-
 } // namespace
 
 extern "C" {
 
+void person_stop();
+
 PERSON_NOT_TRACED void person_mark(int what, int value)
 {
     if (tell_mark(what, value) != 0) {
-        stop_at_mark();
+        person_stop();
     }
 }
 

@@ -405,13 +405,15 @@
     // program is next seen in a function below them (a destructor of an
     // object of that function's, a mark, a handler).
     var thrown = null;
-    function throwing(uncaught) {
+    // `ending`: the status the program ends with where no handler waits,
+    // else 0.
+    function throwing(ending) {
       var call = top();
       thrown = { at: call && call.at, function: call ? call.name : null };
       steps.push({ kind: "throw", function: thrown.function, caller: null, phase: phase, lines: [], done: true,
-                   uncaught: uncaught !== 0, at: thrown.at, places: thrown.at ? [line(thrown.at)] : [] });
+                   uncaught: ending !== 0, at: thrown.at, places: thrown.at ? [line(thrown.at)] : [] });
       // What std::terminate writes is its own.
-      if (uncaught) writers.push({ from: bytes.length, function: null, pause: false, terminate: true });
+      if (ending) writers.push({ from: bytes.length, function: null, pause: false, terminate: true });
       stop(steps.length - 1, false);
       return true;
     }
@@ -548,16 +550,23 @@
       return numbers;
     }
 
+    // Where the running call waits (`kind`: its "pauses" or, a teacher's
+    // program's, its "reads"): the next of those calls its source makes, as
+    // the description lists them, or its header past them; none outside
+    // the program's functions.
+    function waitsAt(call, kind) {
+      if (!call) return [];
+      var sites = definitions[call.name][kind] || [];
+      call[kind] = call[kind] || 0;
+      return [call[kind] < sites.length ? line(sites[call[kind]++]) : header(call.name)];
+    }
+
     // The pause belongs to the platform: its step marks the call that
     // handed over to it, where the source says where that is.
     function pause() {
-      var call = top(), places = [];
+      var call = top();
       settle(call);
-      if (call) {
-        var sites = definitions[call.name].pauses;
-        places = [call.pauses < sites.length ? line(sites[call.pauses++]) : header(call.name)];
-      }
-      steps.push({ kind: "pause", function: call ? call.name : null, phase: phase, places: places });
+      steps.push({ kind: "pause", function: call ? call.name : null, phase: phase, places: waitsAt(call, "pauses") });
       writers.push({ from: bytes.length, function: null, pause: true });
       return stop(steps.length - 1, false);
     }
@@ -566,11 +575,9 @@
     // the console: a step that marks the call, where the source says where
     // it is; and what is typed, the console's echo, is the keyboard's.
     function read() {
-      var call = top(), sites = call ? definitions[call.name].reads || [] : [];
+      var call = top();
       settle(call);
-      call.reads = call.reads || 0;
-      steps.push({ kind: "read", function: call ? call.name : null, phase: phase,
-                   places: call ? [call.reads < sites.length ? line(sites[call.reads++]) : header(call.name)] : [] });
+      steps.push({ kind: "read", function: call ? call.name : null, phase: phase, places: waitsAt(call, "reads") });
       return stop(steps.length - 1, false);
     }
     // The bytes written from here on are typed (`on`), or the running

@@ -50,6 +50,12 @@ PERSON_NOT_TRACED void __cyg_profile_func_exit(void* callee, void*)
     trace(0, callee);
 }
 
+// A stop the page asked for elsewhere (marks.cpp).
+PERSON_NOT_TRACED void person_stop()
+{
+    stop_here();
+}
+
 // The instrumentation passes each call's return address too, which
 // WebAssembly can only answer from a stack trace. The page does not use it.
 PERSON_NOT_TRACED void* emscripten_return_address(int)

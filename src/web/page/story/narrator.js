@@ -181,7 +181,6 @@
         return step.kind;
       case "made":
         return "aggregateMade";
-
       case "return":
         return step.status === null ? "mainReturns" : "mainReturnsStatus";
       case "call":
