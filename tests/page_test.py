@@ -659,11 +659,17 @@ def reason_not_run(row):
 
 def screenshot(path, window=(900, 640), step=False, language="en", scheme="light"):
     """The page's picture in `language` and `scheme` once a key ended a run,
-    or, with `step`, in Step mode once the constructor has written its line."""
+    or, with `step`, in Step mode once the constructor has written its line.
+    A teacher's page too: its run waits at its pause, or for a line (Enter
+    ends it), or ends without waiting."""
+    waiting = ("var c = document.getElementById('console'), last = c.lastElementChild;"
+               "return 'reading' in c.dataset ? 'line' : !last ? null :"
+               "  last.classList.contains('host') ? 'ended' :"
+               "  last.firstChild.textContent === arguments[0] ? 'key' : null;")
     with private_browser(ENGINE, pathlib.Path(PAGE).resolve().parent, window=window, scheme=scheme) as browser:
         browser.open(f"{pathlib.Path(PAGE).resolve().as_uri()}?lang={language}")
-        if not until(lambda: browser.script(
-                "return document.getElementById('console').children.length === 3;"), PATIENCE):
+        state = until(lambda: browser.script(waiting, PROMPT.decode()), PATIENCE)
+        if not state:
             raise SystemExit("the page never showed its lines")
         stopped = "return document.getElementById('next').getAttribute('aria-disabled') === 'false';"
         if step:
@@ -676,8 +682,8 @@ def screenshot(path, window=(900, 640), step=False, language="en", scheme="light
                 browser.script("document.getElementById('next').click();")
                 until(lambda: not browser.script(stopped), PATIENCE)
             browser.script("document.getElementById('next').blur();")
-        else:
-            browser.perform(keys("x"))
+        elif state != "ended":
+            browser.perform(keys(ENTER if state == "line" else "x"))
             if not until(lambda: browser.script(
                     "return document.getElementById('console').lastChild.classList.contains('host');"),
                     PATIENCE):
