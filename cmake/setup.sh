@@ -240,17 +240,18 @@ mkdir -p build
 printf '%s\n' "${lacking[@]}" | sed '/^$/d' >build/setup-lacks.txt
 chown --reference=. build build/setup-lacks.txt
 
-# qemu-user runs the arm64 tests on x86-64, and 32-bit Wine where the kernel
-# refuses 32-bit x86 programs; for that it must be version 10 or later, which
-# starts Wine in seconds rather than minutes. Its emulators come in
-# qemu-user-static (Debian 12 and 13) or in qemu-user itself (later
-# releases). A release with an older one (Debian 12) has it in its backports
-# suite, from the same mirror as the release.
+# qemu-user runs the arm64 tests on x86-64, a whole emulated arm64 system
+# (CI's arm64 stage), and 32-bit Wine where the kernel refuses 32-bit x86
+# programs. It must be version 10 or later: 7.2 takes minutes to start Wine,
+# and keeps a record of every page a program maps, so a sanitized arm64
+# program, which maps terabytes it never touches, fills the memory and is
+# killed. Its emulators come in qemu-user-static (Debian 12 and 13) or in
+# qemu-user itself (later releases). A release with an older one (Debian 12)
+# has it in its backports suite, from the same mirror as the release.
 if [ "$machine" = x86_64 ]; then
     qemu=qemu-user-static
     [ -n "$(candidate "$qemu")" ] || qemu=qemu-user
-    if cmake/register-i386-emulator.sh --query &&
-        dpkg --compare-versions "$(candidate "$qemu")" lt 1:10; then
+    if dpkg --compare-versions "$(candidate "$qemu")" lt 1:10; then
         backports=$codename-backports
         policy=$(apt-cache policy)
         if ! grep -qF " $backports/main " <<<"$policy"; then
