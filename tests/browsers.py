@@ -29,8 +29,6 @@ import threading
 import time
 
 ENGINES = ("chromium", "firefox", "webkit")
-# Long enough for a cold browser on a loaded machine.
-START_PATIENCE = 60
 
 
 # What an engine's driver cannot be asked, and why: tests/skips.json, which
@@ -100,6 +98,17 @@ def emulation():
     return f"qemu-user: an {emulated} system on an {kernel} kernel"
 
 
+# How much longer a browser is given here than on its own hardware. Under
+# qemu-user, which emulates every instruction, WebKitGTK's rows take 15 to 24
+# times as long (a key ends the run: 22 s against 1.4 s; axe-core's twelve
+# runs: 237 s against 10 s). The waits and the rows' time limits give a row
+# at least ten times what it takes here; scaled by 10 there, they give it
+# five times.
+SLOWNESS = 10 if emulation() else 1
+# Long enough for a cold browser on a loaded machine.
+START_PATIENCE = 60 * SLOWNESS
+
+
 # -- What a row asks of a browser ---------------------------------------------
 
 class Browser:
@@ -150,6 +159,8 @@ class SeleniumBrowser(Browser):
     def __init__(self, name, driver):
         self.name = name
         self.driver = driver
+        # A script (axe-core's run) has WebDriver's 30 s, scaled.
+        driver.set_script_timeout(30 * SLOWNESS)
 
     def open(self, url):
         self.driver.get(url)
@@ -475,7 +486,11 @@ def private_browser(engine, folder, javascript=True, window=(1000, 700), scheme=
 
 if __name__ == "__main__":
     # browsers.py --missing ENGINE: what that engine lacks here, if anything.
+    # browsers.py --slowness: SLOWNESS, for the rows' time limits.
     import sys
-    if len(sys.argv) != 3 or sys.argv[1] != "--missing" or sys.argv[2] not in ENGINES:
-        sys.exit(f"usage: browsers.py --missing {'|'.join(ENGINES)}")
-    print(", ".join(missing(sys.argv[2])))
+    if sys.argv[1:] == ["--slowness"]:
+        print(SLOWNESS)
+    elif len(sys.argv) == 3 and sys.argv[1] == "--missing" and sys.argv[2] in ENGINES:
+        print(", ".join(missing(sys.argv[2])))
+    else:
+        sys.exit(f"usage: browsers.py --missing {'|'.join(ENGINES)} | --slowness")

@@ -26,7 +26,7 @@ import threading
 import time
 import unittest
 
-from browsers import CANNOT, ENGINES, SKIPS, emulation, pointer, private_browser, until
+from browsers import CANNOT, ENGINES, SKIPS, SLOWNESS, emulation, pointer, private_browser, until
 
 PAGE = None
 OTHER_PAGE = None
@@ -47,9 +47,9 @@ STORIES = pathlib.Path(__file__).resolve().parent / "stories"
 # holds the page to: WCAG 2.2 A and AA, and its own best practice.
 AXE = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"
 AXE_RULES = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"]
-# Long enough for a cold browser on a loaded machine; rows wait for what they
-# look for, never for a fixed time.
-PATIENCE = 20
+# Long enough for a cold browser on a loaded or emulated machine; rows wait
+# for what they look for, never for a fixed time.
+PATIENCE = 20 * SLOWNESS
 
 # WebDriver's key codes.
 ENTER, SHIFT = "\ue007", "\ue008"

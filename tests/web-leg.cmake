@@ -37,6 +37,11 @@ function(person_web_page_tests page other_page)
     set(remedy_firefox "apt-get install firefox-esr python3-websocket")
     set(remedy_webkit "apt-get install webkitgtk-webdriver (Debian 12: webkit2gtk-driver) xvfb python3-selenium")
     list(GET PERSON_PAGE_ENGINES 0 first_engine)
+    # A row has two minutes, more where the browsers run slower than on their
+    # own hardware (under qemu-user): the same factor the rows' waits take.
+    execute_process(COMMAND ${PERSON_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browsers.py --slowness
+                    OUTPUT_VARIABLE slowness OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    math(EXPR row_limit "120 * ${slowness}")
     foreach(engine IN LISTS PERSON_PAGE_ENGINES)
         execute_process(COMMAND ${PERSON_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browsers.py
                                 --missing ${engine}
@@ -70,7 +75,7 @@ function(person_web_page_tests page other_page)
             add_test(NAME web.page.${engine}.${name}
                      COMMAND ${PERSON_TEST_PYTHON} ${script} --page ${page} --other-page ${other_page}
                              --engine ${engine} ${test} ${lessons})
-            set_tests_properties(web.page.${engine}.${name} PROPERTIES TIMEOUT 120)
+            set_tests_properties(web.page.${engine}.${name} PROPERTIES TIMEOUT ${row_limit})
         endforeach()
     endforeach()
 endfunction()
