@@ -119,7 +119,7 @@ function(person_web_leg)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/skips.json)
     string(JSON unsupported MEMBER "${skips}" node 0)
     string(JSON reason GET "${skips}" node "${unsupported}")
-    gtest_discover_tests(person_cli_tests ${person_listing}
+    gtest_discover_tests(person_cli_tests
         TEST_PREFIX web.node.
         TEST_FILTER "-${unsupported}${person_without_run_cases}"
         EXTRA_ARGS --program ${build_dir}/person.js --launcher ${PERSON_NODE} ${person_run_in_terminal}

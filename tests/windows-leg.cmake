@@ -104,7 +104,7 @@ function(person_windows_leg leg)
     # The cases get Wine's settings through the runner: a list-valued test
     # property does not survive the test discovery whole.
     list(TRANSFORM environment PREPEND "--env;")
-    gtest_discover_tests(person_cli_tests ${person_listing}
+    gtest_discover_tests(person_cli_tests
         TEST_PREFIX ${leg}.
         TEST_FILTER "${person_windows_cases}"
         EXTRA_ARGS --program ${exe} --launcher ${loader} --windows ${environment}
