@@ -45,12 +45,13 @@ def allowed_skips(lacking, emulated):
     """Regular expressions for the names of the tests that may be skipped."""
     skips = json.loads((ROOT / "tests" / "skips.json").read_text(encoding="utf-8"))
     allowed = []
+    row = r"[A-Za-z_.]+"  # a page row's name: lessons_step_to_the_end, WithoutJavaScript.says_why_it_cannot_run
     for engine, reasons in skips["drivers"].items():
-        allowed += [rf"web\.page\.{engine}\.[A-Za-z_.]+ skipped \({re.escape(r)}\)" for r in reasons.values()]
+        allowed += [rf"web\.page\.{engine}\.{row} skipped \({re.escape(r)}\)" for r in reasons.values()]
     allowed += [rf"web\.node\.{re.escape(case)} skipped \({re.escape(reason)}\)"
                 for case, reason in skips["node"].items()]
     if emulated:
-        allowed += [rf"web\.page\.{engine}\.[A-Za-z_.]+ skipped \({re.escape(reason)} under .+\)"
+        allowed += [rf"web\.page\.{engine}\.{row} skipped \({re.escape(reason)} under .+\)"
                     for engine, reason in skips["emulated"].items()]
     for leg in excused(lacking, False):
         allowed.append(rf"{LEGS[leg]['skipped']}( [^ ]+)? skipped \(.+\)")

@@ -145,12 +145,12 @@ class Browser:
         self.perform([pointer("touch", x, y)])
 
 
-def pointer(kind, x, y):
-    """A press and release at (x, y) of the viewport, by a mouse or a finger."""
+def pointer(kind, x, y, press=True):
+    """A move to (x, y) of the viewport, by a mouse or a finger, and there,
+    with `press`, a press and release."""
+    presses = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}] if press else []
     return {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
-            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"},
-                        {"type": "pointerDown", "button": 0},
-                        {"type": "pointerUp", "button": 0}]}
+            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"}] + presses}
 
 
 # -- WebDriver (Chromium, WebKit) --------------------------------------------

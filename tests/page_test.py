@@ -181,10 +181,7 @@ class Page(unittest.TestCase):
 
     def hover(self, selector):
         """Moves the mouse to the centre of what `selector` finds."""
-        x, y = self.centre(selector)
-        self.browser.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-                               "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
-                                            "origin": "viewport"}]}])
+        self.browser.perform([pointer("mouse", *self.centre(selector), press=False)])
 
     def click(self, selector):
         self.browser.perform([pointer("mouse", *self.centre(selector))])
@@ -684,9 +681,7 @@ def screenshot(path, window=(900, 640), step=False, language="en", scheme="light
             browser.script("document.getElementById('next').blur();")
         elif state != "ended":
             browser.perform(keys(ENTER if state == "line" else "x"))
-            if not until(lambda: browser.script(
-                    "return document.getElementById('console').lastChild.classList.contains('host');"),
-                    PATIENCE):
+            if not until(lambda: browser.script(waiting, PROMPT.decode()) == "ended", PATIENCE):
                 raise SystemExit("a key never ended the run")
             browser.script("document.querySelector('details').open = true;")
         # Some engines (WebKitGTK) take the picture of the last frame drawn.
