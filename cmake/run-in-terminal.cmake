@@ -61,6 +61,9 @@ else()
         execute_process(COMMAND ${command} RESULT_VARIABLE result)
     endif()
 endif()
+# CMake wraps an error's text to fit 80 columns, except for a line that
+# begins with a blank: the program's path can be of any length, and the
+# message stays one line however long it is.
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM} ended with: ${result}")
+    message(FATAL_ERROR " ${PROGRAM} ended with: ${result}")
 endif()

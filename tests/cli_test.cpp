@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -667,17 +668,58 @@ INSTANTIATE_TEST_SUITE_P(Starts, TerminalJobControl, ::testing::ValuesIn(job_sta
 // keeps the log whole: what came before, then the program's bytes.
 
 struct RunEnding {
-    const char* name;
+    std::string name;
     const char* key;
     const char* said; // what the run says after the key, or nothing
     bool succeeds;
     bool logged = false;
+    // The program run from a clone whose folder's path has this length (0:
+    // where it was built), so that the message naming it is that long.
+    std::size_t clone_length = 0;
 };
 
-const RunEnding run_endings[] = {
-    {"Key", "x", "", true},
-    {"CtrlC", "\x03", "ended with: signal 2", false},
-    {"KeyWithOutputToALog", "x", "", true, true},
+std::vector<RunEnding> run_endings()
+{
+    std::vector<RunEnding> endings = {
+        {"Key", "x", "", true},
+        {"CtrlC", "\x03", "ended with: signal 2", false},
+        {"KeyWithOutputToALog", "x", "", true, true},
+    };
+    // The lengths at which a message wrapped to 80 columns broke its
+    // sentence, the path of the clone's release program being 21 longer.
+    for (std::size_t length = 40; length <= 48; ++length) {
+        endings.push_back({"CtrlCInACloneOf" + std::to_string(length), "\x03", "ended with: signal 2", false,
+                           false, length});
+    }
+    return endings;
+}
+
+// The program as a clone of `length` characters has it: a link at
+// <folder>/build/release/person, the folder's path that long.
+class ScratchClone {
+public:
+    explicit ScratchClone(std::size_t length)
+    {
+        char made[] = "/tmp/person-clone-XXXXXX";
+        top_ = mkdtemp(made);
+        folder_ = top_ + "/" + std::string(length - top_.size() - 1, 'c');
+        for (const std::string& path : {folder_, folder_ + "/build", folder_ + "/build/release"}) {
+            EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        }
+        program_ = folder_ + "/build/release/person";
+        EXPECT_EQ(symlink(target.program.c_str(), program_.c_str()), 0);
+    }
+    ~ScratchClone()
+    {
+        unlink(program_.c_str());
+        for (const std::string& path : {folder_ + "/build/release", folder_ + "/build", folder_, top_}) {
+            rmdir(path.c_str());
+        }
+    }
+    const std::string& program() const { return program_; }
+
+private:
+    std::string top_, folder_, program_;
 };
 
 void PrintTo(const RunEnding& ending, std::ostream* out)
@@ -698,7 +740,14 @@ TEST_P(TerminalRun, ShowsTheLinesInChineseInAUtf8Terminal)
     for (const std::string& part : target.launcher) {
         launcher += (launcher.empty() ? "" : ";") + part;
     }
-    run.insert(run.begin() + 1, {"-D", "PROGRAM=" + target.program, "-D", "LAUNCHER=" + launcher});
+    std::optional<ScratchClone> clone;
+    std::string program = target.program, said = ending.said;
+    if (ending.clone_length > 0) {
+        clone.emplace(ending.clone_length);
+        program = clone->program();
+        said = program + " " + said;
+    }
+    run.insert(run.begin() + 1, {"-D", "PROGRAM=" + program, "-D", "LAUNCHER=" + launcher});
     child::Launch launch;
     launch.command = run;
     launch.environment = environment(false, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
@@ -745,12 +794,12 @@ TEST_P(TerminalRun, ShowsTheLinesInChineseInAUtf8Terminal)
     screen += child::read_available(terminal.master.get(), milliseconds(50));
     ASSERT_TRUE(status.has_value()) << "still waiting: " << screen;
     EXPECT_EQ(exited_zero(status), ending.succeeds) << screen;
-    EXPECT_NE(screen.find(ending.said), std::string::npos) << screen;
+    EXPECT_NE(screen.find(said), std::string::npos) << screen;
     EXPECT_TRUE(same_mode(before, mode_of(terminal)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, TerminalRun, ::testing::ValuesIn(run_endings),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Endings, TerminalRun, ::testing::ValuesIn(run_endings()),
+                         [](const auto& test) { return test.param.name; });
 
 } // namespace
 
