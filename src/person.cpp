@@ -41,8 +41,12 @@ static_assert(sizeof destruction_line - 1 == 20, "destruction line is 20 bytes")
 // std::endl flushes, so each line is out before the member that wrote it
 // returns. A stream that cannot write keeps the failure in its state; stream
 // exceptions are never enabled, so neither member can throw.
+//
+// A Person at namespace scope may be made before std::cout is set up: the
+// Init object sets it up first (the streams are never destroyed).
 Person::Person()
 {
+    const std::ios_base::Init streams;
     std::cout << construction_line << std::endl;
 }
 
