@@ -11,6 +11,7 @@ import contextlib
 import importlib.util
 import io
 import json
+import os
 import pathlib
 import re
 import shlex
@@ -278,6 +279,35 @@ class Program(unittest.TestCase):
                 directive, *lines = directive.split("\n")
                 self.assertEqual(directive, '1 "' + path.replace("\\", "\\\\").replace('"', '\\"') + '"')
                 self.assertEqual(lines, ["A;int a;", "  B;int b;", ""])
+
+    def test_the_compiler_quotes_the_source_as_typed(self):
+        # Before the marked copies are compiled (quietly), the compiler
+        # checks each source as typed: a warning or an error names the
+        # source and quotes its own line; an error stops the build.
+        for main, fine, said in (("int main() { int unused; }\n", True, "warning"),
+                                 ("int main() { return missing; }\n", False, "error")):
+            with self.subTest(said):
+                folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+                source = folder / "lesson.cpp"
+                source.write_text(main)
+                commands = folder / "compile_commands.json"
+                commands.write_text(json.dumps([{"directory": str(folder), "file": str(source), "command": shlex.join(
+                    ["c++", "-Wall", "-w", "-o", "CMakeFiles/lesson_traced.dir/lesson.o", "-c", str(source)])}]))
+                with tempfile.TemporaryFile() as errors:
+                    saved = os.dup(2)
+                    os.dup2(errors.fileno(), 2)
+                    try:
+                        result = MARK.checked("c++", BUILDER.describe.commands_for(
+                            str(commands), "lesson_traced", own=False))
+                    finally:
+                        os.dup2(saved, 2)
+                        os.close(saved)
+                    errors.seek(0)
+                    messages = errors.read().decode()
+                self.assertEqual(result, fine)
+                self.assertIn(f"{source}:1:", messages)
+                self.assertIn(f"{said}:", messages)
+                self.assertIn(main.rstrip(), messages)
 
     def test_a_source_the_compiler_cannot_read_is_said_so(self):
         with self.assertRaisesRegex(BUILDER.describe.NotUnderstood, "main.cpp"):

@@ -60,11 +60,11 @@ class NotUnderstood(Exception):
     pass
 
 
-def compile_arguments(entry):
+def compile_arguments(entry, own=True):
     """The compiler's arguments for one source, as compile_commands.json
     records them, less the compiler, the output and the source itself, with
     the flags that Emscripten's compiler adds of its own (target, sysroot,
-    its macros) put first."""
+    its macros) put first, unless not `own` (for the compiler itself)."""
     arguments = entry.get("arguments") or shlex.split(entry["command"])
     compiler, kept, skip = arguments[0], [], False
     for argument in arguments[1:]:
@@ -76,19 +76,19 @@ def compile_arguments(entry):
             pass
         else:
             kept.append(argument)
-    own = []
-    if os.path.basename(compiler).startswith("em"):
-        own = subprocess.run([compiler, "--cflags"], check=True, capture_output=True,
-                             text=True).stdout.split()
-    return own + kept
+    if own and os.path.basename(compiler).startswith("em"):
+        kept = subprocess.run([compiler, "--cflags"], check=True, capture_output=True,
+                              text=True).stdout.split() + kept
+    return kept
 
 
-def commands_for(compile_commands, objects, shown=()):
+def commands_for(compile_commands, objects, shown=(), own=True):
     """{source path: arguments} for the sources of the object libraries
     `objects` (their names, separated by commas), from a
     compile_commands.json. Libraries that compile marked copies (mark.py)
     have each under the name of the source of `shown` it is a copy of: the
-    same file name, in the first library's folder of copies."""
+    same file name, in the first library's folder of copies. With `own`,
+    the arguments hold the compiler's own flags (compile_arguments)."""
     libraries = objects.split(",")
     originals = {os.path.basename(path): os.path.realpath(path) for path in shown}
     with open(compile_commands, encoding="utf-8") as f:
@@ -100,7 +100,7 @@ def commands_for(compile_commands, objects, shown=()):
             path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
             if f"/{libraries[0]}.marked/" in path:
                 path = originals.get(os.path.basename(path), path)
-            found[path] = compile_arguments(entry)
+            found[path] = compile_arguments(entry, own)
     return found
 
 

@@ -8,7 +8,12 @@ line back its own number and its own file, so that the compiler's messages
 name the source itself. Sources the compiler rejects are copied as they are,
 for the compiler to say so.
 
-    mark.py COPIES COMPILE_COMMANDS OBJECTS SHOWN...
+With --check, the compiler COMPILER first checks each source as typed: its
+warnings and errors then quote the source's own lines, where a marked
+copy's would quote its marks (the copies are compiled with -w). A source it
+rejects stops the build there, with the compiler's own messages.
+
+    mark.py [--check COMPILER] COPIES COMPILE_COMMANDS OBJECTS SHOWN...
 
 The SHOWN sources, those the page shows and follows, are parsed once, as
 the object libraries OBJECTS (their names, separated by commas) compile
@@ -17,6 +22,7 @@ under its own name in the folder COPIES, where the copies' quoted includes
 find each other first.
 """
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -52,13 +58,26 @@ def marked(text, insertions, path):
     return bom + header + body[len(bom):]
 
 
+def checked(compiler, commands):
+    """Whether the compiler takes each source (`commands`: {path:
+    arguments}) as typed; what it says of them goes to standard error."""
+    results = [subprocess.run([compiler, "-fsyntax-only", *[a for a in arguments if a != "-w"], path]).returncode
+               for path, arguments in commands.items()]
+    return not any(results)
+
+
 def main(arguments):
+    compiler = None
+    if arguments[:1] == ["--check"]:
+        compiler, arguments = arguments[1], arguments[2:]
     if len(arguments) < 4:
         sys.exit(__doc__)
     copies, compile_commands, objects, *shown = arguments
+    if compiler and not checked(compiler, describe.commands_for(compile_commands, objects, shown, own=False)):
+        sys.exit(1)
+    commands = describe.commands_for(compile_commands, objects, shown)
     try:
-        program = describe.Program(shown, describe.commands_for(compile_commands, objects, shown),
-                                   marked=True)
+        program = describe.Program(shown, commands, marked=True)
     except describe.NotUnderstood:
         # Sources the compiler rejects are copied unmarked: compiling them
         # then gives the compiler's own messages, which name the source.
