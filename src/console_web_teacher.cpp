@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include <emscripten.h>
@@ -36,6 +37,17 @@ EM_ASYNC_JS(int, read_from_host, (unsigned char* data, std::size_t size), {
     HEAPU8.set(bytes.subarray(0, count), data);
     return count;
 });
+
+// The Windows console a teacher's program was typed for shows each write as
+// it is made: its C runtime flushes standard output after every call when it
+// writes to a console. So does the page: the words main writes before a
+// constructor ends the line reach it while main runs, and the page tells
+// both as the line's writers. Set before anything of the program's can
+// write (only the standard streams' own set-up runs earlier).
+struct Unbuffered {
+    Unbuffered() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+};
+__attribute__((init_priority(101))) const Unbuffered unbuffered;
 
 } // namespace
 

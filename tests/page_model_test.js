@@ -188,10 +188,14 @@ test("each byte's writer and the console's lines: the innermost running function
                               wrote([0x43]), ["mark", [2, 1]], wrote([0x44])]);
   assert.deepStrictEqual([0, 1, 2, 3, 4].map((offset) => writer(typed.writerAt(offset))),
                          ["main", "typed", "typed", "main", "std::terminate"]);
-  // A line is its writer's who wrote its first byte; the last line may be
-  // unfinished.
-  assert.deepStrictEqual(run.lines().map((line) => [line.start, line.end, writer(line.writer)]),
-                         [[0, 2, null], [3, 4, "the pause"], [5, 6, null]]);
+  // A line is its writer's who wrote its first byte, and each one's who
+  // wrote a byte of it (main's words, then a constructor's line); the last
+  // line may be unfinished.
+  assert.deepStrictEqual(run.lines().map((line) => [line.start, line.end, writer(line.writer),
+                                                    line.writers.map(writer)]),
+                         [[0, 2, null, [CTOR]], [3, 4, "the pause", ["the pause"]], [5, 6, null, []]]);
+  const shared = play(SHIPPED, [enter("main"), wrote([0x41]), ...made(), wrote([0x42]), ...made()]);
+  assert.deepStrictEqual(shared.lines().map((line) => line.writers.map(writer)), [["main", CTOR], ["main", CTOR]]);
 });
 
 test("the running phase: before main, while it runs, after it returned", () => {

@@ -105,7 +105,8 @@ const THROWN_EVENTS = [
   enter("main"), thrownAt("held"), ...made(), thrownAt("load-call"), enter("load()"), thrownAt("call"),
   enter("open_file()"), thrownAt("file"), ...made(), thrownAt("throw"), ["mark", [2, 0]], ...ended(), ...ended(),
   thrownAt("catch"), ["read"], ["typed", true], ["write", [0x34, 0x32, 0x0a]], ["typed", false], // a line typed
-  thrownAt("again"), ["mark", [2, 1]], ["write", [0x74, 0x0a]]                            // std::terminate's
+  thrownAt("again"), ["write", [0x41]], ...made(),                        // a line main began, a constructor ended
+  ["mark", [2, 1]], ["write", [0x74, 0x0a]]                                // std::terminate's
 ];
 // A teacher's program with no class of its own.
 const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };
@@ -178,6 +179,12 @@ for (const language of Object.keys(WORDS)) {
     for (const name of VIEW_WORDS) assert.deepStrictEqual(faults(narrator.say(name, values), language), [], name);
   });
 }
+
+test("a console line two functions wrote is told as both of theirs", () => {
+  const whose = (language) => toldOf(THROWN.program, THROWN_EVENTS, WORDS[language], language).notes;
+  assert.ok(whose("en").includes(`main and ${CTOR}`), whose("en"));
+  assert.ok(whose("zh-CN").includes(`main 和 ${CTOR}`), whose("zh-CN"));
+});
 
 test("English names an unnamed object without a broken join", () => {
   // "a Person made in main" can take no possessive, and starts no sentence

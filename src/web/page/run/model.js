@@ -678,21 +678,39 @@
       writers.forEach(function (part) {
         if (part.from <= offset) writer = part;
       });
-      return writer && (writer.function || writer.pause || LESSON && (writer.terminate || writer.typed)) ? writer : null;
+      return writer && told(writer) ? writer : null;
     }
 
     // The console's lines: {start, end (the newline's offset, or the end of
-    // what was written), writer (of the line's first byte, as writerAt)}. A
-    // newline at the very end opens no line yet.
+    // what was written), writer (of the line's first byte, as writerAt),
+    // writers (each one who wrote a byte of it, the newline's included, in
+    // the order they wrote)}. A newline at the very end opens no line yet.
     function lines() {
       var found = [], start = 0;
       for (var i = 0; i <= bytes.length; i++) {
         if (i === bytes.length ? i > start : bytes[i] === 0x0a) {
-          found.push({ start: start, end: i, writer: writerAt(start) });
+          found.push({ start: start, end: i, writer: writerAt(start), writers: LESSON ? writersOf(start, i) : null });
           start = i + 1;
         }
       }
       return found;
+    }
+    function writersOf(start, end) {
+      var found = [];
+      writers.forEach(function (part, i) {
+        var until = i + 1 < writers.length ? writers[i + 1].from : bytes.length;
+        if (part.from > end || until <= Math.max(start, part.from) || !told(part)) return;
+        var last = found[found.length - 1];
+        if (!last || last.function !== part.function || last.pause !== part.pause || !last.typed !== !part.typed ||
+            !last.terminate !== !part.terminate) {
+          found.push(part);
+        }
+      });
+      return found;
+    }
+    // Whether a writer is one the page tells of.
+    function told(part) {
+      return part.function || part.pause || LESSON && (part.terminate || part.typed);
     }
 
     var run = {

@@ -316,7 +316,13 @@
       }
       var defined = program && program.definitions[writer.function];
       var meaning = MEANINGS[hex(bytes.subarray(line.start, line.end))];
-      return { who: writer.function, kind: defined ? defined.kind : "function",
+      // A line that one function began and another finished (main's words,
+      // then a constructor's) is both of theirs.
+      var names = LESSON && line.writers.every(function (part) { return part.function; }) ?
+        line.writers.map(function (part) { return part.function; }) : [writer.function];
+      var who = names.length > 1 ? names.slice(0, -1).join(say("listSeparator")) + say("listAnd") +
+        names[names.length - 1] : names[0];
+      return { who: chinese ? spaced(who) : who, kind: defined ? defined.kind : "function",
                meaning: meaning ? say(meaning) : null };
     }
 
