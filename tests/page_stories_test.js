@@ -136,8 +136,11 @@ const placesOf = (places, program) => places.map(([file, first, last]) =>
 async function story(parts, language) {
   const narrator = createNarrator(parts.words[language], language, parts.program);
   const stops = [];
-  const { model, status, beforeKey, output, ended } = await run(parts, (model) => {
-    const told = narrator.tell(model);
+  // A hook that makes two stops at once (a constructor's exit, then its
+  // braced whole's lifetime) shows the page both: each is recorded as told
+  // once it came.
+  const { model, status, beforeKey, output, ended } = await run(parts, (model, count) => {
+    const told = narrator.tell({ ...model, stops: () => model.stops().slice(0, count) });
     stops.push({ heading: told.heading, text: told.now, places: placesOf(told.places, parts.program),
                  objects: told.objects.map((object) => object.text) });
   });
@@ -205,8 +208,12 @@ for (const page of print ? [] : pages) {
       assert.deepStrictEqual(told, JSON.parse(fs.readFileSync(file, "utf8")));
       assert.strictEqual(recordText(told), fs.readFileSync(file, "utf8"), "the record is not laid out as written");
     });
-    test(`${name} in ${language}: every stop a whole sentence, typeset as the language has it`, async () => {
+    test(`${name} in ${language}: every stop a whole sentence under its own number, typeset as the language has it`,
+         async () => {
       const record = JSON.parse(fs.readFileSync(file, "utf8"));
+      const narrator = createNarrator(parts.words[language], language, parts.program);
+      assert.deepStrictEqual(record.stops.map((stop) => stop.heading),
+                             record.stops.map((_, n) => narrator.say("stopNumber", { n: n + 1 })));
       for (const text of [...record.stops.map((stop) => stop.text), ...record.steps]) {
         assert.ok(text.endsWith(FULL_STOP[language]), `"${text}" does not end with ${FULL_STOP[language]}`);
       }

@@ -520,14 +520,16 @@
       if (step.kind === "construct") objects[step.object].state = "alive";
       if (step.kind === "destroy") objects[step.object].state = "destroyed";
       if (LESSON && step.kind === "call" && call.result === undefined) elided(call);
-      settle(caller);
       if (!caller && name === "main" && phase === "main") {
         phase = "after";
         steps.push({ kind: "return", function: name, status: null, phase: "main",
                      places: [[definitions[name].file, definitions[name].end, definitions[name].end]] });
         return stop(steps.length - 1, false);
       }
-      return stop(steps.indexOf(step), true);
+      stop(steps.indexOf(step), true);
+      // A braced aggregate whose last part this made is whole only now.
+      settle(caller);
+      return current;
     }
 
     function stop(step, done) {
