@@ -133,12 +133,13 @@ const ROWS = [
     program: THROWN,
     events: [enter("main"), thrownAt("held"), ...made(), thrownAt("load-call"), enter("load()"), thrownAt("call"),
              enter("open_file()"), thrownAt("file"), ...made(), thrownAt("throw"), ["mark", [2, 0]], ...ended(),
-             ...ended(), thrownAt("catch"), ["read"], thrownAt("again"), ["mark", [2, 1]]],
+             ...ended(), thrownAt("catch"), ["read"], thrownAt("again"), ...made(), ["mark", [2, 1]]],
     steps: ["start main @main", `construct ${CTOR} held @held 1`, "call load() @load", "call open_file() @open",
             `construct ${CTOR} file @file 2`, "throw open_file() @throw", `destroy ${DTOR} file unwind@throw 3`,
             "left open_file() @throw", "left load() @throw", `destroy ${DTOR} held unwind@throw 4`,
-            "catch main @catch", "read main @main", "throw main @again"],
-    objects: ["file: destroyed", "held: destroyed"]
+            "catch main @catch", "read main @main", `construct ${CTOR} unknown from main 5`, "throw main @again"],
+    // std::terminate ends the program: what is alive is never destroyed.
+    objects: ["file: destroyed", "held: destroyed", "?: never destroyed"]
   },
   {
     name: "a destructor with nothing left to end ends an object the page could not name",

@@ -37,9 +37,10 @@
 //             which object a call is), pointer, owner (the function that
 //             made it), phase (when an object the page cannot name was made,
 //             as a step's), at, state ("not yet made" | "being constructed" |
-//             "alive" | "being destroyed" | "destroyed": its lifetime begins
-//             once its constructor finishes and ends as its destructor
-//             starts), listed (false: not to be shown before it is made),
+//             "alive" | "being destroyed" | "destroyed" | "never destroyed"
+//             (alive as std::terminate ended the program): its lifetime
+//             begins once its constructor finishes and ends as its
+//             destructor starts), listed (false: not to be shown before it is made),
 //             time (made the time-th time, from 2); and for a lesson's
 //             program: element (an array's or a container's index), parent
 //             and part (a base or member of another object), holder and
@@ -412,8 +413,14 @@
       thrown = { at: call && call.at, function: call ? call.name : null };
       steps.push({ kind: "throw", function: thrown.function, caller: null, phase: phase, lines: [], done: true,
                    uncaught: ending !== 0, at: thrown.at, places: thrown.at ? [line(thrown.at)] : [] });
-      // What std::terminate writes is its own.
-      if (ending) writers.push({ from: bytes.length, function: null, pause: false, terminate: true });
+      // What std::terminate writes is its own, and it ends the program:
+      // what is still alive is never destroyed.
+      if (ending) {
+        writers.push({ from: bytes.length, function: null, pause: false, terminate: true });
+        objects.forEach(function (object) {
+          if (object.state === "alive") object.state = "never destroyed";
+        });
+      }
       stop(steps.length - 1, false);
       return true;
     }

@@ -36,7 +36,9 @@
     "50 65 72 73 6f 6e b5 c4 ce f6 b9 b9 ba af ca fd b5 f7 d3 c3": "destructorLine"
   };
   var STATES = { "not yet made": "stateNotYetMade", "being constructed": "stateConstructing", alive: "stateAlive",
-                 "being destroyed": "stateDestroying", destroyed: "stateDestroyed" };
+                 "being destroyed": "stateDestroying", destroyed: "stateDestroyed",
+                 // the program ended by std::terminate while it was alive
+                 "never destroyed": "stateNeverDestroyed" };
   var ENDS = { scope: "destroyScope", expression: "destroyExpression", "delete": "destroyDelete",
                exit: "destroyExit", parameter: "destroyParameter", leave: "destroyLeave",
                // until the object's own this says which object the library ends
