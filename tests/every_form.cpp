@@ -30,5 +30,5 @@ int main() //@main
     Person* guest = new Person; //@new
     delete guest; //@delete
     console::pause(); //@pause
-    return 0;
+    return 0; //@return
 } //@main-end

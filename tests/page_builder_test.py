@@ -186,7 +186,7 @@ class Program(unittest.TestCase):
         self.assertEqual(self.story(data), [
             "made host", "made a", "made b", f"ended b scope {at['block-end']}",
             f"ended a scope {at['block-end']}", "made temporary", f"ended temporary expression {at['temporary']}",
-            "made dynamic", f"ended dynamic delete {at['delete']}", f"ended host scope {at['main-end']}"])
+            "made dynamic", f"ended dynamic delete {at['delete']}", f"ended host leave {at['return']}"])
         self.assertEqual(self.story(data, visit), ["made inside", f"ended inside scope {at['visit-end']}"])
         self.assertEqual(data["statics"], [0])
         self.assertEqual([(o["name"], o["storage"], o["owner"], o["at"]) for o in data["objects"]], [
@@ -241,13 +241,14 @@ class Program(unittest.TestCase):
     def test_a_marked_copy_tells_what_the_text_cannot(self):
         # Each statement that makes or ends an object is marked ("at" its
         # line), and each closing brace of a block that declares one; a
-        # return ends what it leaves, the last one too.
+        # return ends what it leaves, the last one too, whose closing brace
+        # is never reached.
         for prelude, main, known in (
                 ("", "for (int i = 0; i < 2; ++i) { //@for\n    Person looped; //@looped\n} //@loop-end",
                  ["at {for}", "at {looped}", "made looped", "at {loop-end}", "ended looped scope {loop-end}"]),
                 ("", "Person first; //@first\nif (argc > 1) { //@if\n    return 1; //@return\n}\nreturn 0; //@last",
                  ["at {first}", "made first", "at {if}", "at {return}", "ended first leave {return}",
-                  "at {last}", "ended first leave {last}", "at {end}", "ended first scope {end}"]),
+                  "at {last}", "ended first leave {last}"]),
                 ("#include <memory>\n", "auto box = std::make_unique<Person>(); //@box\nbox.reset(); //@reset",
                  ["at {box}", "held by box", "at {reset}", "held by box", "at {end}", "ended by box"]),
                 ("struct Pair { Person left; Person right; };\n", "Pair pair{}; //@pair",

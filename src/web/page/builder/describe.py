@@ -512,6 +512,10 @@ class Events:
         for at, child in enumerate(children):
             self.statement(child, declared, outermost and at == len(children) - 1, marked=True)
         close = self.program.place(compound, at_end=True)
+        # A block that ends in a return never reaches its closing brace: the
+        # return ended its objects.
+        if children and children[-1].kind == K.RETURN_STMT:
+            declared = []
         if declared:
             self.mark(compound.extent.end.offset - 1, close)
         for index, more in reversed(declared):
@@ -557,11 +561,10 @@ class Events:
         elif kind == K.RETURN_STMT:
             for child in node.get_children():
                 self.returned(child, declared)
-            # A marked copy tells the objects a return leaves as such, the
-            # last one's too; without marks, those of a last return end at
-            # the closing brace after it, as the function ends.
-            if not last or self.program.marked:
-                self.leave(node, "return", loop=False)
+            # The return ends the objects of the blocks it leaves. A marked
+            # copy tells which return ran; without marks, only the last
+            # statement of the function's body is sure to be the one.
+            self.leave(node, "return", loop=False, sure=last)
         elif kind in (K.BREAK_STMT, K.CONTINUE_STMT) and self.program.marked:
             self.leave(node, "break" if kind == K.BREAK_STMT else "continue", loop=True)
         elif kind in BRANCHES or kind in LEAVES:
@@ -617,11 +620,12 @@ class Events:
                     return False
         return True
 
-    def leave(self, node, how, loop):
+    def leave(self, node, how, loop, sure=False):
         """A return, a break or a continue ends the objects of the blocks it
         leaves, innermost first (a break or continue, those of the loop's
-        body); an unmarked copy cannot tell which way the program went."""
-        if not self.program.marked:
+        body); an unmarked copy cannot tell which way the program went,
+        unless it is `sure` (the function's last statement)."""
+        if not self.program.marked and not sure:
             self.lose()
             return
         at = self.program.place(node)

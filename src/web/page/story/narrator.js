@@ -63,7 +63,10 @@
       return chinese ? spaced(text) : text;
     }
 
-    function code(name) { return "`" + name + "`"; }
+    // A name as C++ writes it in the program's own code: a function of an
+    // unnamed namespace by its own name.
+    function shown(name) { return LESSON ? name.replace(/\(anonymous namespace\)::/g, "") : name; }
+    function code(name) { return "`" + shown(name) + "`"; }
 
     // A teacher's own program: the title and the introduction name its file
     // and the classes whose objects the page follows, in the order the
@@ -321,7 +324,7 @@
       // A line that one function began and another finished (main's words,
       // then a constructor's) is both of theirs.
       var names = LESSON && line.writers.every(function (part) { return part.function; }) ?
-        line.writers.map(function (part) { return part.function; }) : [writer.function];
+        line.writers.map(function (part) { return shown(part.function); }) : [shown(writer.function)];
       var who = names.length > 1 ? names.slice(0, -1).join(say("listSeparator")) + say("listAnd") +
         names[names.length - 1] : names[0];
       return { who: chinese ? spaced(who) : who, kind: defined ? defined.kind : "function",
