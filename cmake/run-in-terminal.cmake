@@ -36,23 +36,22 @@ if(through_luit)
     # luit reads keys from and writes the screen to its standard input, which
     # is the terminal, read and write. It does not pass on how the program
     # ended: a shell inside it writes the status down (128 + N for signal N,
-    # as shells report it). The terminal's keys signal the shell too; it
-    # catches them (the program starts with every signal's default action).
-    set(status_file ${CMAKE_CURRENT_BINARY_DIR}/person-run.status)
-    file(REMOVE ${status_file})
+    # as shells report it), in a file of this run's own, so that two runs
+    # at once (the tests') never read each other's. The terminal's keys
+    # signal the shell too; it catches them (the program starts with every
+    # signal's default action).
+    execute_process(COMMAND mktemp OUTPUT_VARIABLE status_file OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND /bin/sh -c [[exec "$@" 0<>/dev/tty 1>&0]] luit
                             ${LUIT} -encoding GBK -- /bin/sh -c [[trap : INT QUIT; "$@"; echo $? >"$0"]]
                             ${status_file} ${command}
                     RESULT_VARIABLE luit_result)
-    if(EXISTS ${status_file})
-        file(STRINGS ${status_file} result)
-        file(REMOVE ${status_file})
-        if(result GREATER 128)
-            math(EXPR signal "${result} - 128")
-            set(result "signal ${signal}")
-        endif()
-    else()
+    file(STRINGS ${status_file} result)
+    file(REMOVE ${status_file})
+    if(result STREQUAL "")
         set(result "luit: ${luit_result}")
+    elseif(result GREATER 128)
+        math(EXPR signal "${result} - 128")
+        set(result "signal ${signal}")
     endif()
 else()
     execute_process(COMMAND ${command} INPUT_FILE ${terminal} RESULT_VARIABLE result)
