@@ -195,6 +195,8 @@ class Program(unittest.TestCase):
             ("b", "automatic", "main", [0, at["a-b"]]), (None, "temporary", "main", [0, at["temporary"]]),
             (None, "dynamic", "main", [0, at["new"]])])
         self.assertEqual(data["objects"][-1]["pointer"], "guest")
+        # inside is declared const, and the page says so.
+        self.assertEqual([o.get("const", False) for o in data["objects"]], [False, True] + [False] * 5)
         self.assertEqual(data["definitions"]["main"]["pauses"], [[0, at["pause"]]])
         self.assertEqual(data["functions"], {"1": "main", "2": "Person::Person()",
                                              "3": "Person::~Person()", "4": visit})

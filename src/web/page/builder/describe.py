@@ -246,10 +246,13 @@ class Program:
                   and child.get_usr() not in self.definitions):
                 name = qualified(child)
                 kind = FUNCTION_KINDS[child.kind]
+                # A const member function is another function than one of
+                # the same name and parameters that is not.
+                const = " const" if child.kind == K.CXX_METHOD and child.is_const_method() else ""
                 self.definitions[child.get_usr()] = {
                     "cursor": child, "mangled": child.mangled_name,
                     "name": name if name == "main" else
-                    "::".join(name.split("::")[:-1] + [child.displayname]),
+                    "::".join(name.split("::")[:-1] + [child.displayname]) + const,
                     "kind": kind,
                     "class": child.semantic_parent.get_usr() if kind != "function" else None,
                     "type": child.semantic_parent.spelling if kind != "function" else None,
@@ -761,6 +764,8 @@ class Events:
                                        type_name, variable.spelling, self.definition["name"],
                                        program.place(variable))
             program.objects[index]["usr"] = variable.get_usr()
+            if type_.is_const_qualified():
+                program.objects[index]["const"] = True
             if own:
                 for argument in initializer.get_children():
                     self.full_expression(argument)

@@ -167,7 +167,10 @@
       }
       if (LESSON && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
                                                   local: code(object.name), owner: code(object.owner) });
-      if (object.name && object.element === null) return code(object.type + " " + object.name);
+      if (object.name && object.element === null) {
+        var declared = LESSON && object.site !== null && program.objects[object.site].const ? "const " : "";
+        return code(declared + object.type + " " + object.name);
+      }
       if (LESSON && (object.parent !== null && object.parent !== undefined || object.element !== null ||
                     object.holder !== undefined)) {
         return expression(object, objects, null) ? say("partLabel", known) : known.object;
