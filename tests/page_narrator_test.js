@@ -25,7 +25,7 @@ for (const [language, more] of Object.entries(
 }
 
 // The words the view says itself, never the narrator's stories.
-const VIEW_WORDS = ["languageName", "title", "intro", "language", "codePage", "cp936", "cp437", "cp1252",
+const VIEW_WORDS = ["languageName", "title", "intro", "language", "codePage", "cp936", "cp65001", "cp437", "cp1252",
                     "runAgain", "step", "next", "stepHelp", "console", "objects", "steps", "source", "bytes",
                     "about", "fontNotice", "exited", "stopped", "cannotStart", "noWebAssembly", "terminated"];
 
@@ -138,7 +138,7 @@ function toldOf(program, events, table, language) {
   // The page's title and introduction are the program's own.
   const notes = run.lines().map((line) => narrator.note(line, run.bytes())).filter(Boolean)
     .flatMap((note) => [note.who, note.meaning]).filter(Boolean).concat(
-      program.own ? [narrator.say("title"), narrator.say("intro")] : []);
+      program.own ? [narrator.say("title"), narrator.say("intro"), narrator.say("about")] : []);
   return { said, notes };
 }
 
@@ -184,6 +184,14 @@ test("a console line two functions wrote is told as both of theirs", () => {
   const whose = (language) => toldOf(THROWN.program, THROWN_EVENTS, WORDS[language], language).notes;
   assert.ok(whose("en").includes(`main and ${CTOR}`), whose("en"));
   assert.ok(whose("zh-CN").includes(`main 和 ${CTOR}`), whose("zh-CN"));
+});
+
+test("English takes \"an\" before a name that begins with a vowel, and begins a sentence with a capital", () => {
+  const narrator = createNarrator({ made: "a {type} made by {constructor}." }, "en", EVERY.program);
+  assert.deepStrictEqual(["`Engine`", "`Person`", "`item`"].map((type) => narrator.say("made", { type, constructor: "x" })),
+                         ["an `Engine` made by x.", "a `Person` made by x.", "an `item` made by x."]);
+  const { said } = told(WORDS.en, "en");
+  for (const sentence of said.flatMap((story) => story.sentences)) assert.match(sentence, /^[`A-Z[]/, sentence);
 });
 
 test("English names an unnamed object without a broken join", () => {

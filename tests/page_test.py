@@ -628,7 +628,7 @@ class PageWithoutJavaScript(Page):
             "return [document.querySelector('noscript').textContent,"
             "        document.getElementById('program').getClientRects().length > 0];")
         self.assertIn("JavaScript, which is switched off", " ".join(message.split()))
-        self.assertIn("JavaScript 已关闭", message)
+        self.assertIn("JavaScript 已被关闭", message)
         self.assertFalse(shown)
 
 

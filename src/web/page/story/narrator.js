@@ -55,12 +55,13 @@
   function createNarrator(table, language, program) {
     var chinese = /^zh\b/i.test(language);
 
-    // A text of the table, its {names} filled from `values`.
+    // A text of the table, its {names} filled from `values`. In English a
+    // name that begins with a vowel takes "an" (an `Engine`).
     var own = {};
     function say(name, values) {
       if (LESSON && own[name]) return own[name];
       var text = table[name].replace(/\{(\w+)\}/g, function (_, key) { return String(values[key]); });
-      return chinese ? spaced(text) : text;
+      return chinese ? spaced(text) : LESSON ? text.replace(/\b([Aa]) (`[AEIOaeio])/g, "$1n $2") : text;
     }
 
     // A name as C++ writes it in the program's own code: a function of an
@@ -80,6 +81,8 @@
       var file = program.files[0].name;
       own = {
         title: say("ownTitle", { file: file }),
+        // A source saved as UTF-8 writes its lines in UTF-8.
+        about: program.encoding === "UTF-8" ? say("aboutUtf8") : null,
         intro: names.length ? say("ownIntro", {
           file: code(file),
           classes: names.length === 1 ? names[0] : names.slice(0, -1).join(say("listSeparator")) +
@@ -246,7 +249,9 @@
                      destructor: say(LESSON && defined && defined.role === "implicit" ? "theImplicitDestructor" :
                                      "theDestructor") };
       if (LESSON && object) {
-        values.whole = object.parent !== null && object.parent !== undefined && called(objects[object.parent], objects, step);
+        var whole = object.parent !== null && object.parent !== undefined && objects[object.parent];
+        values.whole = whole && called(whole, objects, step);
+        values.wholeType = whole && code(whole.type);
         values.callee = object.owner && code(object.owner);
         values.array = object.name && code(object.name);
         values.holder = object.holder !== undefined && code(program.holders[holderOf(object, step)].name);
@@ -265,7 +270,9 @@
         values.lines = lineList(step.lines);
         name += "Wrote";
       }
-      return say(name, values);
+      // A sentence begins with a capital, whatever name begins it.
+      var text = say(name, values);
+      return text.charAt(0).toUpperCase() + text.slice(1);
     }
 
     // The objects the page lists, each object's bases and members right
