@@ -196,6 +196,8 @@ int main()                          //@main
     "Duo::Duo(const Duo &)": special("constructor", "Duo", "implicit copy", "duo", "duo-end", [part(1, 0), part(1, 1)]),
     "Duo::Duo(Duo &&)": special("constructor", "Duo", "implicit move", "duo", "duo-end", [part(1, 0), part(1, 1)]),
     [MOVE]: special("constructor", "Person", "move", "move", "move", []),
+    "Person::operator=(const Person &)": special("function", "Person", "copy assignment", "copy", "copy", []),
+    "Person::operator=(Person &&)": special("function", "Person", "move assignment", "move", "move", []),
     "check(Person)": ["check", "check"],
     "issue()": ["issue", "issue-return", [{ made: null, result: true, at: [0, at("issue-return")] }]],
     "renew()": ["renew", "renew-end", [{ made: 0 }, { made: null, result: true, maybe: 0, at: [0, at("renew-return")] },

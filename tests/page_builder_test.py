@@ -131,7 +131,7 @@ class Program(unittest.TestCase):
     """Each row: a main, and the objects and events the front end finds in
     it, each event as "made NAME" or "ended NAME how line"."""
 
-    def program(self, main=None, marked=False, prelude=""):
+    def program(self, main=None, marked=False, prelude="", functions=()):
         """What the builder says of `main`, a C++ text with a small stand-in
         class, or, without one, of tests/every_form.cpp with the program's
         own class; and the marks of the main it read."""
@@ -159,8 +159,9 @@ class Program(unittest.TestCase):
             [str(source) for source in sources],
             BUILDER.describe.commands_for(str(commands), "lesson_traced"), marked=marked)
         self.text = sources[0].read_bytes()
-        return program.data({"main": 1, "Person::Person()": 2, "Person::~Person()": 3,
-                             "(anonymous namespace)::visit()": 4}), marks(sources[0])
+        tables = {"main": 1, "Person::Person()": 2, "Person::~Person()": 3, "(anonymous namespace)::visit()": 4}
+        tables.update({name: 5 + n for n, name in enumerate(functions)})
+        return program.data(tables), marks(sources[0])
 
     def story(self, data, function="main"):
         names = [o["name"] or o["storage"] for o in data["objects"]]
@@ -231,6 +232,9 @@ class Program(unittest.TestCase):
                  ["made dynamic"]),
                 ("for (int i = 0; i < 2; ++i) {\n}\nstatic Person once;\nPerson each;",
                  ["made once", "made each", "ended each scope {end}"]),
+                # A new or delete of what holds no followed object changes nothing.
+                ("double* numbers = new double[3];\nPerson kept;\ndelete[] numbers;\nPerson last;",
+                 ["made kept", "made last", "ended last scope {end}", "ended kept scope {end}"]),
                 # A reference bound to a temporary keeps it to the end of its scope.
                 ("Person&& kept = Person();\nconst Person& also = Person{};\nPerson{}; //@temporary",
                  ["made kept", "made also", "made temporary", "ended temporary expression {temporary}",
@@ -282,6 +286,38 @@ class Program(unittest.TestCase):
                 directive, *lines = directive.split("\n")
                 self.assertEqual(directive, '1 "' + path.replace("\\", "\\\\").replace('"', '\\"') + '"')
                 self.assertEqual(lines, ["A;int a;", "  B;int b;", ""])
+
+    def test_an_assignment_operator_is_told_by_what_it_takes(self):
+        # (The linker's name, the page's name, the parameter as typed, its role.)
+        assignments = [("Tag::operator=(Tag const&)", "Tag::operator=(const Tag &)", "const Tag&", "copy assignment"),
+                       ("Tag::operator=(Tag&&)", "Tag::operator=(Tag &&)", "Tag&&", "move assignment"),
+                       ("Tag::operator=(int)", "Tag::operator=(int)", "int", None)]
+        data, _ = self.program("int main() {}\n", functions=[linked for linked, *_ in assignments],
+                               prelude="struct Tag {\n" + "".join(
+                                   f"    Tag& operator=({typed}) {{ return *this; }}\n" for *_, typed, _ in assignments)
+                               + "};\n")
+        self.assertEqual([data["definitions"][name]["role"] for _, name, _, _ in assignments],
+                         [role for *_, role in assignments])
+
+    def test_a_delete_through_a_base_with_a_virtual_destructor_says_so(self):
+        for virtual, through in (("virtual ", {"through": "Shape"}), ("", {})):
+            with self.subTest(virtual=virtual):
+                data, _ = self.program("int main() { Shape* p = new Circle; delete p; }\n", prelude=(
+                    f"struct Shape {{ Shape() {{}} {virtual}~Shape() {{}} }};\n"
+                    "struct Circle : Shape { Circle() {} ~Circle() {} };\n"))
+                ended = [e for e in data["definitions"]["main"]["events"] if "ended" in e]
+                self.assertEqual([{k: v for k, v in e.items() if k == "through"} for e in ended], [through])
+
+    def test_a_class_with_no_data_members_says_so(self):
+        data, _ = self.program("int main() { Heir heir; Pair pair{}; }\n",
+                               prelude="struct Heir : Person {};\nstruct Pair { Person left; };\n")
+        self.assertEqual({name: about.get("members") for name, about in data["classes"].items()},
+                         {"Heir": False, "Pair": None})
+
+    def test_an_object_of_a_namespace_is_named_as_code_outside_it_names_it(self):
+        data, _ = self.program("int main() {}\n", prelude="namespace school { Person office; }\nPerson hall;\n")
+        self.assertEqual([(o["name"], o["storage"]) for o in data["objects"]],
+                         [("school::office", "static"), ("hall", "static")])
 
     def test_the_compiler_quotes_the_source_as_typed(self):
         # Before the marked copies are compiled (quietly), the compiler

@@ -11,7 +11,11 @@ const assert = require("node:assert");
 const path = require("node:path");
 const { createRun } = require(path.join(__dirname, "..", "src", "web", "page", "run", "model.js"));
 
-const { CTOR, DTOR, SHIPPED, TWICE, LOOP, MARKED, THROWN } = require("./made_up_programs.js");
+const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
+
+// PARTS, its Pupil's constructor telling where it throws.
+const PARTS_THROWING = Object.assign({}, PARTS, { program: JSON.parse(JSON.stringify(PARTS.program)) });
+PARTS_THROWING.program.definitions["Pupil::Pupil()"].events.push({ mark: 0, at: [0, PARTS.at("pupil-ctor")] });
 
 const LINE = [0x50, 0x0a];
 // What a program tells, as events: [what, argument].
@@ -140,6 +144,26 @@ const ROWS = [
             "catch main @catch", "read main @main", `construct ${CTOR} unknown from main 5`, "throw main @again"],
     // std::terminate ends the program: what is alive is never destroyed.
     objects: ["file: destroyed", "held: destroyed", "?: never destroyed"]
+  },
+  {
+    name: "a constructor an exception leaves: its base and member end as the stack unwinds, its object is never made",
+    program: PARTS_THROWING,
+    events: [enter("main"), ...made(), ...made(), enter("Duo::Duo()"), ...made(), ...made(), exit("Duo::Duo()"),
+             enter("Duo::~Duo()"), ...ended(), ...ended(), exit("Duo::~Duo()"), enter("Pupil::Pupil()"), ...made(),
+             ...made(), ["mark", [0, 0]], ["mark", [2, 0]], ...ended(), ...ended(), ...ended()],
+    steps: ["start main @main", `construct ${CTOR} seats @seats 1`, `construct ${CTOR} seats @seats 2`,
+            "construct Duo::Duo() temporary @duo-temporary 3,4", `construct ${CTOR} temporary @left 3`,
+            `construct ${CTOR} temporary @right 4`, "destroy Duo::~Duo() temporary expression@duo-temporary 5,6",
+            `destroy ${DTOR} temporary part@duo-end 5`, `destroy ${DTOR} temporary part@duo-end 6`,
+            "construct Pupil::Pupil() pupil @pupil-variable", `construct ${CTOR} automatic @pupil 7`,
+            `construct ${CTOR} automatic @tag 8`, "throw Pupil::Pupil() @pupil-ctor",
+            `destroy ${DTOR} automatic unwind@pupil-ctor 9`, `destroy ${DTOR} automatic unwind@pupil-ctor 10`,
+            "left Pupil::Pupil() pupil @pupil-ctor", `destroy ${DTOR} seats unwind@pupil-ctor 11`],
+    objects: ["fresh: not yet made", "spare: not yet made", "seats: alive", "seats: destroyed",
+              "temporary: destroyed", "pupil: construction abandoned", "guest: not yet made", "third: not yet made",
+              "fifth: not yet made", "kept: not yet made", "again: not yet made", "held: not yet made",
+              "temporary: not yet made", "pair: not yet made", "temporary: destroyed", "temporary: destroyed",
+              "automatic: destroyed", "automatic: destroyed"]
   },
   {
     name: "a destructor with nothing left to end ends an object the page could not name",

@@ -79,7 +79,39 @@ const PART_EVENTS = [
   ...ended(), ...ended(),                                       // seats[1], seats[0]
   // copies and moves of a Duo the page does not expect: told as unknown
   ...bare("Duo::Duo(const Duo &)"), ...bare("Duo::Duo(Duo &&)"),
+  ...bare("Person::operator=(const Person &)"), ...bare("Person::operator=(Person &&)"), // assignments
+
   exit("main"), ["returned", 0]
+];
+// PARTS's run again, its Pupil's constructor left by an exception once its
+// base and member are made: they end as the stack unwinds, and pupil's
+// construction is abandoned as the exception leaves for main.
+const PARTS_THROWING = { program: JSON.parse(JSON.stringify(PARTS.program)) };
+PARTS_THROWING.program.definitions["Pupil::Pupil()"].events.push({ mark: 0, at: [0, PARTS.at("pupil-ctor")] });
+const PART_THROWN_EVENTS = [
+  enter("main"), ...made(), ...made(),
+  enter("Duo::Duo()"), ...made(), ...made(), exit("Duo::Duo()"),
+  enter("Duo::~Duo()"), ...ended(), ...ended(), exit("Duo::~Duo()"),
+  enter("Pupil::Pupil()"), ...made(), ...made(), ["mark", [0, 0]], ["mark", [2, 0]], ...ended(), ...ended(),
+  ...ended()                                                    // seats[1], as the exception leaves main too
+];
+// EVERY's run, its *guest deleted through a pointer to a base whose
+// destructor is virtual.
+const EVERY_VIRTUAL = { program: JSON.parse(JSON.stringify(EVERY.program)) };
+EVERY_VIRTUAL.program.definitions.main.events.forEach((event) => {
+  if (event.how === "delete") event.through = "Base";
+});
+// PARTS's run with a Pupil that has no data members: its base alone.
+const PARTS_MEMBERLESS = { program: JSON.parse(JSON.stringify(PARTS.program)) };
+(({ classes, definitions }) => {
+  classes.Pupil = { parts: classes.Pupil.parts.filter((part) => part.kind === "base"), members: false };
+  definitions["Pupil::Pupil()"].events = definitions["Pupil::Pupil()"].events.slice(0, 1);
+  definitions["Pupil::~Pupil()"].events = definitions["Pupil::~Pupil()"].events.slice(-1);
+})(PARTS_MEMBERLESS.program);
+const MEMBERLESS_EVENTS = [
+  enter("main"), ...made(), ...made(), enter("Duo::Duo()"), ...made(), ...made(), exit("Duo::Duo()"),
+  enter("Duo::~Duo()"), ...ended(), ...ended(), exit("Duo::~Duo()"),
+  enter("Pupil::Pupil()"), ...made(), exit("Pupil::Pupil()"), enter("Pupil::~Pupil()"), ...ended(), exit("Pupil::~Pupil()")
 ];
 // MARKED's run: a marked copy's marks, the library's code, an early return.
 const at = (name) => ["mark", [0, MARKED.at(name)]];
@@ -110,7 +142,9 @@ const THROWN_EVENTS = [
 ];
 // A teacher's program with no class of its own.
 const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };
-const RUNS = [[EVERY, EVENTS], [PARTS, PART_EVENTS], [MARKED, MARKED_EVENTS], [THROWN, THROWN_EVENTS],
+const RUNS = [[EVERY, EVENTS], [EVERY_VIRTUAL, EVENTS], [PARTS, PART_EVENTS], [PARTS_THROWING, PART_THROWN_EVENTS],
+              [PARTS_MEMBERLESS, MEMBERLESS_EVENTS], [MARKED, MARKED_EVENTS],
+              [THROWN, THROWN_EVENTS],
               [CLASSLESS, [enter("main")]]];
 
 // Everything the narrator says of each made-up run in `table`: the story
@@ -192,6 +226,20 @@ test("English takes \"an\" before a name that begins with a vowel, and begins a 
                          ["an `Engine` made by x.", "a `Person` made by x.", "an `item` made by x."]);
   const { said } = told(WORDS.en, "en");
   for (const sentence of said.flatMap((story) => story.sentences)) assert.match(sentence, /^[`A-Z[]/, sentence);
+});
+
+test("a base of a base is named as an indirect base of the object they are in", () => {
+  const program = { files: [{ name: "lesson.cpp" }], definitions: {}, holders: [], objects: [{ const: false }],
+                    classes: { FireTruck: { parts: [{ kind: "base", name: "Truck", type: "Truck" }] },
+                               Truck: { parts: [{ kind: "base", name: "Vehicle", type: "Vehicle" }] } } };
+  const object = (type, parent, more) => Object.assign({ type, name: null, element: null, parent, part: 0,
+                                                          site: null, state: "alive", listed: true }, more);
+  const objects = [object("FireTruck", null, { name: "f", site: 0, part: null }), object("Truck", 0),
+                   object("Vehicle", 1)];
+  const run = { stops: () => [], steps: () => [], objects: () => objects };
+  assert.deepStrictEqual(createNarrator(WORDS.en, "en", program).tell(run).objects.map((o) => o.text), [
+    "`FireTruck f`: alive", "the `Truck` base-class subobject of `f`: alive",
+    "the `Vehicle` base-class subobject of `f`: alive"]);
 });
 
 test("English names an unnamed object without a broken join", () => {

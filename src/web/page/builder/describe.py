@@ -138,9 +138,17 @@ def unwrapped(cursor):
 
 
 def role(cursor):
-    """Which special member a constructor or destructor is."""
+    """Which special member a constructor, a destructor or an assignment
+    operator is."""
     if cursor.kind == K.DESTRUCTOR:
         return "destructor"
+    if cursor.kind == K.CXX_METHOD and cursor.spelling == "operator=":
+        # A copy or move assignment takes its own class by reference.
+        parameters = [a.type for a in cursor.get_arguments()]
+        own = cursor.semantic_parent.type.get_canonical().spelling
+        if len(parameters) == 1 and parameters[0].get_pointee().get_canonical().spelling.replace("const ", "") == own:
+            return "move assignment" if parameters[0].kind == cindex.TypeKind.RVALUEREFERENCE else "copy assignment"
+        return None
     if cursor.kind != K.CONSTRUCTOR:
         return None
     return "default" if cursor.is_default_constructor() else "copy" if cursor.is_copy_constructor() \
@@ -325,6 +333,18 @@ class Program:
         declaration = type_.get_canonical().get_declaration()
         return declaration.get_usr() in self.followed, declaration.spelling
 
+    def may_follow(self, type_):
+        """Whether an object of `type_` (each element of an array of it) is
+        or holds an object the page follows: a new or delete of any other
+        type changes nothing the page tells."""
+        type_ = type_.get_canonical()
+        while type_.kind in (cindex.TypeKind.CONSTANTARRAY, cindex.TypeKind.INCOMPLETEARRAY):
+            type_ = type_.element_type.get_canonical()
+        if type_.kind != cindex.TypeKind.RECORD:
+            return False
+        usr = type_.get_declaration().get_usr()
+        return usr in self.followed or usr in self.parts
+
     def followed_object(self, type_):
         """The followed class's name if `type_` is an object of it (not a
         pointer, a reference or an array), else None."""
@@ -370,7 +390,10 @@ class Program:
             elif child.kind == K.VAR_DECL and self.file_of(child) is not None and child.is_definition():
                 type_name = self.followed_object(child.type)
                 if type_name:
-                    index = self.new_object(child, "static", type_name, child.spelling)
+                    # Named as code outside its namespace names it (an
+                    # unnamed namespace's by its own name).
+                    name = qualified(child).replace("(anonymous namespace)::", "")
+                    index = self.new_object(child, "static", type_name, name)
                     self.statics.setdefault(self.file_of(child), []).append(index)
 
     def pause_calls(self, cursor):
@@ -419,7 +442,11 @@ class Program:
         # The order objects with static storage are made in is known within
         # one file; between files the language leaves it open.
         statics = list(self.statics.values())
-        classes = {self.classes[usr].spelling: {"parts": parts}
+        # (A class with no data members has only bases to make and end.)
+        classes = {self.classes[usr].spelling: dict(
+                       {"parts": parts},
+                       **({} if any(c.kind == K.FIELD_DECL for c in self.classes[usr].get_children())
+                          else {"members": False}))
                    for usr, parts in self.parts.items() if parts}
         objects = [{key: value for key, value in o.items() if key != "usr"} for o in self.objects]
         return {"functions": functions, "definitions": definitions, "objects": objects,
@@ -677,7 +704,7 @@ class Events:
             return True
         for child in descendants(node):
             if child.kind in LEAVES or self.construction(child) or self.call_result(child) or \
-                    child.kind in (K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR):
+                    child.kind in (K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR) and self.program.may_follow(allocated(child)):
                 return True
         return False
 
@@ -873,9 +900,15 @@ class Events:
                 if operand is not None and operand.kind == K.DECL_REF_EXPR and operand.referenced:
                     target = program.pointers.get(operand.referenced.get_usr())
                 if target is None:
-                    self.lose()
+                    if program.may_follow(allocated(cursor)):
+                        self.lose()
                 else:
-                    self.ended(target, "delete", program.place(cursor))
+                    # Through a pointer to a base whose destructor is
+                    # virtual, the object's own class's destructor runs.
+                    base = allocated(cursor).get_declaration()
+                    through = base.spelling != program.objects[target]["type"] and any(
+                        c.kind == K.DESTRUCTOR and c.is_virtual_method() for c in base.get_children())
+                    self.ended(target, "delete", program.place(cursor), {"through": base.spelling} if through else None)
 
         visit(node)
         for holder in holds:
@@ -891,6 +924,12 @@ class Events:
             return True
         tokens = [t.spelling for t in cursor.get_tokens()]
         return "&&" in tokens or "||" in tokens
+
+
+def allocated(node):
+    """The type a new expression makes, or a delete expression ends."""
+    pointer = node.type if node.kind == K.CXX_NEW_EXPR else next(node.get_children()).type
+    return pointer.get_canonical().get_pointee()
 
 
 def thrown(node):

@@ -140,12 +140,13 @@ def is_lesson(data):
     page's model has it: it makes objects that are parts of others (an
     array's elements, members, bases), hands them from one function to
     another (a parameter, a returned object) or has the library make them,
-    has copy, move or implicitly defined constructors followed, ends an
+    has copy, move or implicitly defined constructors or assignments followed, ends an
     object with a return or tells where it is (a marked copy). Only then
     does the page need what follows those."""
     return bool(data["classes"]) or bool(data["holders"]) or any(
         o.get("count") or o["storage"] == "parameter" for o in data["objects"]) or any(
-        d.get("role") in ("copy", "move", "implicit", "implicit copy", "implicit move") or
+        d.get("role") in ("copy", "move", "implicit", "implicit copy", "implicit move", "copy assignment",
+                          "move assignment") or
         any(e.get("result") or "mark" in e or e.get("how") == "leave" for e in d["events"])
         for d in data["definitions"].values())
 

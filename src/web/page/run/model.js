@@ -15,7 +15,9 @@
 //           objects), site (where the object was made: [file, line]), end
 //           ({how: "scope" | "expression" | "delete" | "exit" | "parameter" |
 //           "leave" (by: "return" ...) | "part" | "library", at: [file,
-//           line]}), lines (the console lines written, from 1), done (the
+//           line], through: the base a delete's pointer points to, where
+//           its virtual destructor ends the whole object}), lines (the
+//           console lines written, from 1), done (the
 //           function returned), status (main's, once known), places (where
 //           the object is made or ends first, where known, then the
 //           function's own lines); and for a lesson's program: part (a base
@@ -28,7 +30,8 @@
 //           for a teacher's program, kinds "read" (a read of standard input
 //           waits for a line), "throw" (an exception thrown at
 //           `at`, `uncaught` where no handler waits: the program ends),
-//           "left" (the exception leaves the function without a return) and
+//           "left" (the exception leaves the function without a return;
+//           `object`, a constructor's whose construction it abandons) and
 //           "catch" (a handler at `at` catches it); a destructor that runs as
 //           the exception leaves its object's scope ends it {how: "unwind",
 //           at: where it was thrown}}
@@ -38,7 +41,8 @@
 //             made it), phase (when an object the page cannot name was made,
 //             as a step's), at, state ("not yet made" | "being constructed" |
 //             "alive" | "being destroyed" | "destroyed" | "never destroyed"
-//             (alive as std::terminate ended the program): its lifetime
+//             (alive as std::terminate ended the program) | "construction
+//             abandoned" (its constructor left by an exception): its lifetime
 //             begins once its constructor finishes and ends as its
 //             destructor starts), listed (false: not to be shown before it is made),
 //             time (made the time-th time, from 2); and for a lesson's
@@ -357,7 +361,7 @@
               object.element === element;
           });
         }
-        if (found >= 0) step.end = { how: event.how, at: event.at, by: event.by };
+        if (found >= 0) step.end = { how: event.how, at: event.at, by: event.by, through: event.through };
       } else if (caller) {
         // Not known from the source: objects end in the reverse of the order
         // they were made in, this call's own first.
@@ -428,8 +432,13 @@
     function leaveTo(below) {
       while (calls.length - 1 > below) {
         var gone = calls.pop();
+        // A constructor the exception leaves never finishes: its object's
+        // construction is abandoned, and its lifetime never begins.
+        var abandoned = gone.step.kind === "construct" && objects[gone.step.object].state === "being constructed" ?
+          gone.step.object : null;
+        if (abandoned !== null) objects[abandoned].state = "construction abandoned";
         steps.push({ kind: "left", function: gone.name, caller: null, phase: phase, lines: linesSince(gone.from),
-                     done: true, at: thrown.at, places: [line(thrown.at || header(gone.name))] });
+                     done: true, at: thrown.at, places: [line(thrown.at || header(gone.name))], object: abandoned });
         stop(steps.length - 1, false);
         writers.push({ from: bytes.length, function: top() ? top().name : null, pause: false });
       }
@@ -441,7 +450,8 @@
       for (var i = calls.length - 1; i >= 0; i--) {
         var mine = calls[i].made.filter(function (o) {
           return objects[o].state === "alive" && objects[o].type === definitions[name].type &&
-            ["automatic", "parameter", "temporary"].indexOf(objects[o].storage) >= 0;
+            (["automatic", "parameter", "temporary"].indexOf(objects[o].storage) >= 0 ||
+             objects[o].parent !== null && objects[o].parent !== undefined);
         });
         if (mine.length) {
           leaveTo(i);

@@ -38,7 +38,9 @@
   var STATES = { "not yet made": "stateNotYetMade", "being constructed": "stateConstructing", alive: "stateAlive",
                  "being destroyed": "stateDestroying", destroyed: "stateDestroyed",
                  // the program ended by std::terminate while it was alive
-                 "never destroyed": "stateNeverDestroyed" };
+                 "never destroyed": "stateNeverDestroyed",
+                 // its constructor was left by an exception
+                 "construction abandoned": "stateAbandoned" };
   var ENDS = { scope: "destroyScope", expression: "destroyExpression", "delete": "destroyDelete",
                exit: "destroyExit", parameter: "destroyParameter", leave: "destroyLeave",
                // until the object's own this says which object the library ends
@@ -46,6 +48,8 @@
   // A teacher's program's own steps: a read of standard input; an
   // exception thrown, leaving a function, caught.
   var OWN_STEPS = { read: "read", "throw": "throw", left: "left", "catch": "caught" };
+  // An assignment gives an object that already exists a new value.
+  var ASSIGNMENTS = { "copy assignment": "theCopyAssignment", "move assignment": "theMoveAssignment" };
   var CONSTRUCTORS = { copy: "theCopyConstructor", move: "theMoveConstructor",
                        implicit: "theImplicitConstructor", "implicit copy": "theImplicitCopyConstructor",
                        "implicit move": "theImplicitMoveConstructor" };
@@ -125,6 +129,11 @@
       return of === null ? null : of + "." + part.name + element;
     }
 
+    // Whether `whole`'s class has no data members, only bases.
+    function memberless(whole) {
+      return program.classes[whole.type].members === false;
+    }
+
     // The base or member of its class that `object` is.
     function partOf(object, objects) {
       return program.classes[objects[object.parent].type].parts[object.part];
@@ -144,8 +153,13 @@
       var named = expression(object, objects, step);
       if (named) return code(named);
       if (LESSON && object.parent !== null && object.parent !== undefined) {
-        var part = partOf(object, objects);
-        var whole = called(objects[object.parent], objects, step);
+        var part = partOf(object, objects), parent = objects[object.parent];
+        // A base of a base is an indirect base of the object they are in.
+        while (part.kind === "base" && parent.parent !== null && parent.parent !== undefined &&
+               partOf(parent, objects).kind === "base") {
+          parent = objects[parent.parent];
+        }
+        var whole = called(parent, objects, step);
         return part.kind === "base" ? say("baseOf", { type: known.type, object: whole }) :
           say("memberOf", { member: code(part.name), object: whole });
       }
@@ -182,10 +196,18 @@
       return object.storage === "dynamic" && object.pointer ? say("newObject", known) : known.object;
     }
 
+    // The special member a step's function is, if it is one.
+    function role(step) {
+      var defined = program && program.definitions[step.function];
+      return defined && defined.role;
+    }
+
     // Which sentence tells a step's entry, or with `done` its exit.
     function kindOf(step, object, done, objects) {
       var caller = step.caller, before = step.phase === "before";
-      if (LESSON && OWN_STEPS[step.kind]) return step.uncaught ? "throwUncaught" : OWN_STEPS[step.kind];
+      if (LESSON && OWN_STEPS[step.kind]) {
+        return step.uncaught ? "throwUncaught" : object && step.kind === "left" ? "leftConstructor" : OWN_STEPS[step.kind];
+      }
       switch (step.kind) {
       case "start":
       case "pause":
@@ -196,6 +218,7 @@
         return step.status === null ? "mainReturns" : "mainReturnsStatus";
       case "call":
         if (LESSON && done && step.elided) return "returnsToElided";
+        if (LESSON && !done && caller && ASSIGNMENTS[role(step)]) return "callsAssignment";
         return done ? (caller ? "returnsTo" : "returns") :
           caller ? "calls" : before ? "runsBeforeMain" : "runsAfterMain";
       case "construct":
@@ -203,7 +226,8 @@
         if (LESSON && object.holder !== undefined) return "constructHeld";
         if (LESSON && step.part) {
           return objects[object.parent].aggregate ? "constructAggregatePart" :
-            partOf(object, objects).kind === "base" ? "constructBase" : "constructMember";
+            partOf(object, objects).kind !== "base" ? "constructMember" :
+            memberless(objects[object.parent]) ? "constructBaseOnly" : "constructBase";
         }
         if (LESSON && step.result) {
           return step.result !== true ? "constructResultMoved" :
@@ -225,12 +249,18 @@
           return step.end.how === "scope" ? (owned ? "destroyOwnedScope" : "destroyHeldScope") :
             step.end.how === "leave" ? (owned ? "destroyOwnedLeave" : "destroyHeldLeave") : "destroyHeld";
         }
-        if (LESSON && step.part) return partOf(object, objects).kind === "base" ? "destroyBase" : "destroyMember";
-        if (LESSON && step.end && step.end.how === "unwind") return "destroyUnwind";
+        if (LESSON && step.part) {
+          return partOf(object, objects).kind !== "base" ? "destroyMember" :
+            memberless(objects[object.parent]) ? "destroyBaseOnly" : "destroyBase";
+        }
+        if (LESSON && step.end && step.end.how === "unwind") {
+          return object.parent !== null && object.parent !== undefined ? "destroyUnwindPart" : "destroyUnwind";
+        }
         if (LESSON && step.end && object.element !== null && object.holder === undefined &&
             (step.end.how === "scope" || step.end.how === "leave")) {
           return step.end.how === "scope" ? "destroyElement" : "destroyLeaveElement";
         }
+        if (LESSON && step.end && step.end.through) return "destroyDeleteVirtual";
         return step.end ? ENDS[step.end.how] : "destroyUnknown";
       }
     }
@@ -242,7 +272,7 @@
       var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at :
         LESSON && step.at || null;
       var defined = program && program.definitions[step.function];
-      var values = { "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
+      var values = { assignment: LESSON && ASSIGNMENTS[role(step)] && say(ASSIGNMENTS[role(step)]), "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
                      object: object && called(object, objects, step), type: object && code(object.type),
                      place: at && place(at),
                      constructor: say(LESSON && CONSTRUCTORS[defined && defined.role] || "theConstructor"),
@@ -256,6 +286,7 @@
         values.array = object.name && code(object.name);
         values.holder = object.holder !== undefined && code(program.holders[holderOf(object, step)].name);
         values.statement = step.end && step.end.by && code(step.end.by);
+        values.base = step.end && step.end.through && code(step.end.through);
       }
       if (LESSON && step.result && step.result.from !== undefined) {
         values.local = code(program.objects[step.result.from].name);
