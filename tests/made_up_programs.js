@@ -344,4 +344,18 @@ THROWN.program.encoding = "UTF-8";
 THROWN.program.definitions["Guard::~Guard()"] = Object.assign({}, THROWN.program.definitions[DTOR],
                                                               { type: "Guard", line: THROWN.at("main-end") + 1 });
 
-module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN };
+// new[] and delete[] of as many elements as the run asks for, a marked
+// copy telling where the program is.
+const ARRAYS = described(`
+int main(int argc, char**)              //@main
+{
+    Person* row = new Person[argc];     //@row
+    delete[] row;                       //@free
+}                                       //@main-end`,
+(at) => ({ main: ["main", "main-end", [{ mark: 1, at: [0, at("row")] }, { made: 0, each: true },
+                                      { mark: 2, at: [0, at("free")] },
+                                      { ended: 0, how: "delete", at: [0, at("free")], each: true }]] }),
+(at) => [{ type: "Person", name: null, storage: "dynamic", owner: "main", at: [0, at("row")], pointer: "row" }]);
+ARRAYS.program.files = [{ name: "lesson.cpp" }];
+
+module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS };

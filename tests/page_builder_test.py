@@ -176,9 +176,11 @@ class Program(unittest.TestCase):
             elif "part" in event:
                 said.append(f"part {event['part']} {'made' if 'made' in event else 'ended'}")
             elif "made" in event:
-                said.append(f"made {names[event['made']]}" + (f" {event['aggregate']}" if "aggregate" in event else ""))
+                said.append(f"made {names[event['made']]}" + (f" {event['aggregate']}" if "aggregate" in event else "")
+                            + (" each" if event.get("each") else ""))
             else:
-                said.append(f"ended {names[event['ended']]} {event['how']} {event['at'][1]}")
+                said.append(f"ended {names[event['ended']]} {event['how']} {event['at'][1]}"
+                            + (" each" if event.get("each") else ""))
         return said
 
     def test_every_form(self):
@@ -255,6 +257,10 @@ class Program(unittest.TestCase):
                 ("", "Person first; //@first\nif (argc > 1) { //@if\n    return 1; //@return\n}\nreturn 0; //@last",
                  ["at {first}", "made first", "at {if}", "at {return}", "ended first leave {return}",
                   "at {last}", "ended first leave {last}"]),
+                # new[] makes as many elements as the run asks for, delete[]
+                # ends them all (not delete row[0], an element).
+                ("", "Person* row = new Person[argc]; //@row\ndelete[] row; //@free",
+                 ["at {row}", "made dynamic each", "at {free}", "ended dynamic delete {free} each"]),
                 ("#include <memory>\n", "auto box = std::make_unique<Person>(); //@box\nbox.reset(); //@reset",
                  ["at {box}", "held by box", "at {reset}", "held by box", "at {end}", "ended by box"]),
                 ("struct Pair { Person left; Person right; };\n", "Pair pair{}; //@pair",

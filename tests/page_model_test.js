@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const path = require("node:path");
 const { createRun } = require(path.join(__dirname, "..", "src", "web", "page", "run", "model.js"));
 
-const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
+const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN, ARRAYS } = require("./made_up_programs.js");
 
 // PARTS, its Pupil's constructor telling where it throws.
 const PARTS_THROWING = Object.assign({}, PARTS, { program: JSON.parse(JSON.stringify(PARTS.program)) });
@@ -166,6 +166,17 @@ const ROWS = [
               "automatic: destroyed", "automatic: destroyed"]
   },
   {
+    name: "new[] makes as many elements as the run asks for, first to last; delete[] ends them last to first",
+    program: ARRAYS,
+    events: [enter("main"), ["mark", [0, 1]], ...made(), ...made(), ...made(), ["mark", [0, 2]], ...ended(),
+             ...ended(), ...ended(), exit("main")],
+    steps: ["start main @main", `construct ${CTOR} dynamic @row 1`, `construct ${CTOR} dynamic @row 2`,
+            `construct ${CTOR} dynamic @row 3`, `destroy ${DTOR} dynamic delete@free 4`,
+            `destroy ${DTOR} dynamic delete@free 5`, `destroy ${DTOR} dynamic delete@free 6`, "return main null"],
+    objects: ["dynamic: destroyed", "dynamic: destroyed", "dynamic: destroyed"],
+    elements: [0, 1, 2, 2, 1, 0]
+  },
+  {
     name: "a destructor with nothing left to end ends an object the page could not name",
     program: SHIPPED,
     events: [enter("main"), enter(DTOR), exit(DTOR), exit("main")],
@@ -179,6 +190,10 @@ for (const row of ROWS) {
     const run = play(row.program, row.events);
     assert.deepStrictEqual(summary(run, row.program), row.steps);
     assert.deepStrictEqual(states(run), row.objects);
+    if (row.elements) {
+      const told = run.steps().filter((step) => step.object !== null && step.object !== undefined);
+      assert.deepStrictEqual(told.map((step) => run.objects()[step.object].element), row.elements);
+    }
     if (row.holders) {
       // Each held object: its holder, its element, its address, in the order
       // the destructors ended them (the vector's first element first here,

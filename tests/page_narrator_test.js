@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, COPY, MOVE, EVERY, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
+const { CTOR, DTOR, ARRAYS, COPY, MOVE, EVERY, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
@@ -101,6 +101,9 @@ const EVERY_VIRTUAL = { program: JSON.parse(JSON.stringify(EVERY.program)) };
 EVERY_VIRTUAL.program.definitions.main.events.forEach((event) => {
   if (event.how === "delete") event.through = "Base";
 });
+// ARRAYS's run: three elements made by new[], ended by delete[].
+const ARRAY_EVENTS = [enter("main"), ["mark", [0, 1]], ...made(), ...made(), ...made(), ["mark", [0, 2]],
+                      ...ended(), ...ended(), ...ended(), exit("main")];
 // PARTS's run with a Pupil that has no data members: its base alone.
 const PARTS_MEMBERLESS = { program: JSON.parse(JSON.stringify(PARTS.program)) };
 (({ classes, definitions }) => {
@@ -143,7 +146,7 @@ const THROWN_EVENTS = [
 // A teacher's program with no class of its own.
 const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };
 const RUNS = [[EVERY, EVENTS], [EVERY_VIRTUAL, EVENTS], [PARTS, PART_EVENTS], [PARTS_THROWING, PART_THROWN_EVENTS],
-              [PARTS_MEMBERLESS, MEMBERLESS_EVENTS], [MARKED, MARKED_EVENTS],
+              [PARTS_MEMBERLESS, MEMBERLESS_EVENTS], [ARRAYS, ARRAY_EVENTS], [MARKED, MARKED_EVENTS],
               [THROWN, THROWN_EVENTS],
               [CLASSLESS, [enter("main")]]];
 

@@ -702,7 +702,7 @@ class Events:
                     g.kind == K.INIT_LIST_EXPR for g in c.get_children())
                 for c in node.get_children() if c.kind == K.VAR_DECL):
             return True
-        for child in descendants(node):
+        for child in [node, *descendants(node)]:
             if child.kind in LEAVES or self.construction(child) or self.call_result(child) or \
                     child.kind in (K.CXX_NEW_EXPR, K.CXX_DELETE_EXPR) and self.program.may_follow(allocated(child)):
                 return True
@@ -869,7 +869,7 @@ class Events:
                 self.lose()
             if cursor.kind == K.CXX_NEW_EXPR:
                 for child in cursor.get_children():
-                    visit(child, in_new=True)
+                    visit(child, in_new="array" if bracketed(cursor) else True)
                 return
             if cursor.kind == K.CALL_EXPR:
                 self.parameters(cursor)
@@ -884,7 +884,14 @@ class Events:
                     visit(child)
                 index, _ = object_for(cursor, type_name, in_new)
                 made.append(index)
-                self.made(index)
+                if in_new == "array":
+                    # new[] makes its elements first to last, as many as
+                    # the run asks for: a marked copy says when it is done.
+                    self.made(index, each=True)
+                    if not program.marked:
+                        self.lose()
+                else:
+                    self.made(index)
                 return
             type_name = self.call_result(cursor)
             for child in cursor.get_children():
@@ -908,7 +915,11 @@ class Events:
                     base = allocated(cursor).get_declaration()
                     through = base.spelling != program.objects[target]["type"] and any(
                         c.kind == K.DESTRUCTOR and c.is_virtual_method() for c in base.get_children())
-                    self.ended(target, "delete", program.place(cursor), {"through": base.spelling} if through else None)
+                    more = {"through": base.spelling} if through else {}
+                    if bracketed(cursor):
+                        # delete[] ends the elements, last to first.
+                        more["each"] = True
+                    self.ended(target, "delete", program.place(cursor), more)
 
         visit(node)
         for holder in holds:
@@ -924,6 +935,16 @@ class Events:
             return True
         tokens = [t.spelling for t in cursor.get_tokens()]
         return "&&" in tokens or "||" in tokens
+
+
+def bracketed(node):
+    """Whether a new or delete expression is new[] or delete[]: a delete's
+    next token is a bracket; a new's first bracket, paren or brace, after
+    its type, is."""
+    tokens = [token.spelling for token in node.get_tokens()][1:]
+    if node.kind == K.CXX_DELETE_EXPR:
+        return tokens[:1] == ["["]
+    return next((token for token in tokens if token in ("[", "(", "{")), None) == "["
 
 
 def allocated(node):

@@ -84,11 +84,18 @@
     program.objects.forEach(function (site, index) {
       var elements = LESSON && site.count ? site.count : 1;
       for (var k = 0; k < elements; k++) {
-        objects.push({ site: index, element: LESSON && site.count ? k : null, type: site.type, name: site.name,
+        objects.push({ site: index, element: LESSON && (site.count || eachSite(index)) ? k : null, type: site.type,
+                       name: site.name,
                        storage: site.storage, pointer: site.pointer || null, owner: site.owner, at: site.at,
                        parent: null, part: null, state: "not yet made", listed: named.indexOf(index) >= 0 });
       }
     });
+    // The sites of new[] (its elements made as the run asks for).
+    function eachSite(index) {
+      return Object.keys(definitions).some(function (name) {
+        return definitions[name].events.some(function (event) { return event.each && event.made === index; });
+      });
+    }
     var made = {};       // the object sites (an array's: each element) made at least once
     // Objects that may have static storage (known to, or not known not to),
     // in the order they were made.
@@ -207,8 +214,13 @@
                    owner: owner, phase: phase, at: null, parent: null, part: null, state: "not yet made",
                    listed: true };
         objects.push(object);
-      } else if (!made[key(site, k)]) {
+      } else if (!made[key(site, k)] && first(site, k)) {
         object = first(site, k);
+      } else if (LESSON && !made[key(site, k)]) {
+        // An element of new[] past the first: as many as the run made.
+        object = Object.assign({}, first(site, 0), { element: k, state: "not yet made", listed: true });
+        delete object.address;
+        objects.push(object);
       } else {
         object = Object.assign({}, first(site, k), { state: "not yet made", listed: true, as: null,
                                                      time: made[key(site, k)] + 1 });
@@ -296,7 +308,16 @@
         step.holder = event.holds;
         step.site = event.at;
       } else if (event && event.call === undefined) {
-        caller.next++;
+        // new[] makes as many elements as the run asks for: its event
+        // stays the next one until a mark says the program went on.
+        var element = event.element;
+        if (LESSON && event.each) {
+          caller.each = caller.each || {};
+          element = caller.each[caller.next] = caller.each[caller.next] === undefined ? 0 :
+            caller.each[caller.next] + 1;
+        } else {
+          caller.next++;
+        }
         if (LESSON && event.part !== undefined) {
           var parent = event.of === undefined ? caller.self : caller.wholes[event.of];
           step.object = makePart(parent, event.part, event.element);
@@ -317,7 +338,7 @@
         site = program.statics[staticsMade++];
       }
       if (site !== null) step.site = program.objects[site].at;
-      if (step.object < 0) step.object = make(site, type, caller ? caller.name : null, event ? event.element : null);
+      if (step.object < 0) step.object = make(site, type, caller ? caller.name : null, event ? element : null);
       objects[step.object].state = "being constructed";
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
@@ -348,9 +369,14 @@
         found = heldAlive(step.holder);
         step.pending = library > 0;
       } else if (event) {
-        caller.next++;
+        // delete[] ends every element, last to first: its event stays the
+        // next one until a mark says the program went on.
+        if (!(LESSON && event.each)) caller.next++;
         var element = event.element === undefined ? null : event.element;
-        if (LESSON && event.part !== undefined) {
+        if (LESSON && event.each) {
+          found = aliveOf(caller, function (object) { return object.site === event.ended; });
+          if (found < 0) found = lastAlive(function (object) { return object.site === event.ended; });
+        } else if (LESSON && event.part !== undefined) {
           found = lastAlive(function (object) {
             return object.parent === caller.self && object.part === event.part && object.element === element;
           });

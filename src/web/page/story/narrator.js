@@ -116,7 +116,9 @@
       if (!LESSON || object.parent === null || object.parent === undefined) {
         var name = alias ? alias.name : object.name;
         if (name) return name + element;
-        return object.storage === "dynamic" && object.pointer ? "*" + object.pointer : null;
+        // What new made, through its pointer: new[]'s elements by index.
+        return object.storage === "dynamic" && object.pointer ? (LESSON && element ? object.pointer : "*" +
+          object.pointer) + element : null;
       }
       var part = partOf(object, objects);
       if (part.kind === "base") return null;
@@ -236,7 +238,9 @@
         if (!step.site) {
           return caller ? "constructUnknown" : before ? "constructUnknownBeforeMain" : "constructUnknownAfterMain";
         }
-        if (LESSON && object.element !== null) return "constructElement";
+        if (LESSON && object.element !== null) {
+          return object.storage === "dynamic" ? "constructNewElement" : "constructElement";
+        }
         return object.storage === "temporary" ? "constructTemporary" : LESSON && object.storage === "parameter" ?
           "constructParameter" : object.storage === "dynamic" ? "constructNew" :
           before ? "constructBeforeMain" : "construct";
@@ -261,6 +265,7 @@
           return step.end.how === "scope" ? "destroyElement" : "destroyLeaveElement";
         }
         if (LESSON && step.end && step.end.through) return "destroyDeleteVirtual";
+        if (LESSON && step.end && step.end.how === "delete" && object.element !== null) return "destroyDeleteElement";
         return step.end ? ENDS[step.end.how] : "destroyUnknown";
       }
     }
