@@ -177,7 +177,8 @@ class Program(unittest.TestCase):
                 said.append(f"part {event['part']} {'made' if 'made' in event else 'ended'}")
             elif "made" in event:
                 said.append(f"made {names[event['made']]}" + (f" {event['aggregate']}" if "aggregate" in event else "")
-                            + (" each" if event.get("each") else ""))
+                            + (" each" if event.get("each") else "")
+                            + (f" for {data['holders'][event['owned']]['name']}" if "owned" in event else ""))
             else:
                 said.append(f"ended {names[event['ended']]} {event['how']} {event['at'][1]}"
                             + (" each" if event.get("each") else ""))
@@ -261,6 +262,11 @@ class Program(unittest.TestCase):
                 # ends them all (not delete row[0], an element).
                 ("", "Person* row = new Person[argc]; //@row\ndelete[] row; //@free",
                  ["at {row}", "made dynamic each", "at {free}", "ended dynamic delete {free} each"]),
+                # What new makes for a smart pointer is the pointer's.
+                ("#include <memory>\n", "std::unique_ptr<Person> box(new Person); //@box\n"
+                                        "box.reset(new Person); //@reset",
+                 ["at {box}", "made dynamic for box", "held by box", "at {reset}", "made dynamic for box",
+                  "held by box", "at {end}", "ended by box"]),
                 ("#include <memory>\n", "auto box = std::make_unique<Person>(); //@box\nbox.reset(); //@reset",
                  ["at {box}", "held by box", "at {reset}", "held by box", "at {end}", "ended by box"]),
                 ("struct Pair { Person left; Person right; };\n", "Pair pair{}; //@pair",

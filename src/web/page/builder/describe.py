@@ -890,6 +890,10 @@ class Events:
                     self.made(index, each=True)
                     if not program.marked:
                         self.lose()
+                elif in_new and len(holds) == 1 and program.holders[holds[0]]["kind"] == "pointer":
+                    # new's object handed to a smart pointer (its
+                    # constructor, reset()) is the pointer's from then on.
+                    self.made(index, owned=holds[0])
                 else:
                     self.made(index)
                 return

@@ -339,6 +339,8 @@
       }
       if (site !== null) step.site = program.objects[site].at;
       if (step.object < 0) step.object = make(site, type, caller ? caller.name : null, event ? element : null);
+      // What new made for a smart pointer is the pointer's to name and end.
+      if (LESSON && event && event.owned !== undefined) objects[step.object].holder = event.owned;
       objects[step.object].state = "being constructed";
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);

@@ -225,7 +225,7 @@
           caller ? "calls" : before ? "runsBeforeMain" : "runsAfterMain";
       case "construct":
         if (done) return "constructed";
-        if (LESSON && object.holder !== undefined) return "constructHeld";
+        if (LESSON && step.holder !== undefined) return "constructHeld";
         if (LESSON && step.part) {
           return objects[object.parent].aggregate ? "constructAggregatePart" :
             partOf(object, objects).kind !== "base" ? "constructMember" :
