@@ -358,4 +358,31 @@ int main(int argc, char**)              //@main
 (at) => [{ type: "Person", name: null, storage: "dynamic", owner: "main", at: [0, at("row")], pointer: "row" }]);
 ARRAYS.program.files = [{ name: "lesson.cpp" }];
 
-module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS };
+// A shared pointer's object with two owners, the first letting go before
+// the second, whose scope ends first.
+const SHARED = described(`
+int main()                                      //@main
+{
+    auto first = std::make_shared<Person>();    //@first
+    {
+        auto second = first;                    //@second
+        first.reset();                          //@reset
+    }                                           //@block-end
+    return 0;                                   //@return
+}                                               //@main-end`,
+(at) => {
+  const mark = (name) => ({ mark: at(name), at: [0, at(name)] });
+  return { main: ["main", "main-end", [
+    mark("first"), { made: null, holds: 0, first: true, at: [0, at("first")] },
+    mark("second"), { made: null, holds: 1, first: true, at: [0, at("second")] },
+    mark("reset"), { made: null, holds: 0, at: [0, at("reset")] },
+    mark("block-end"), { ended: null, holds: 1, how: "scope", at: [0, at("block-end")] },
+    mark("return"), { ended: null, holds: 0, how: "leave", by: "return", at: [0, at("return")] }]] };
+},
+() => []);
+SHARED.program.files = [{ name: "lesson.cpp" }];
+SHARED.program.library = [-1];
+SHARED.program.holders = [{ name: "first", kind: "pointer", type: "Person", owner: "main" },
+                          { name: "second", kind: "pointer", type: "Person", owner: "main" }];
+
+module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED };

@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const path = require("node:path");
 const { createRun } = require(path.join(__dirname, "..", "src", "web", "page", "run", "model.js"));
 
-const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN, ARRAYS } = require("./made_up_programs.js");
+const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN, ARRAYS, SHARED } = require("./made_up_programs.js");
 
 // PARTS, its Pupil's constructor telling where it throws.
 const PARTS_THROWING = Object.assign({}, PARTS, { program: JSON.parse(JSON.stringify(PARTS.program)) });
@@ -177,6 +177,19 @@ const ROWS = [
     elements: [0, 1, 2, 2, 1, 0]
   },
   {
+    name: "a shared pointer's object ends where its last owner's scope ends, not at its first owner's",
+    program: SHARED,
+    events: [enter("main"), ["mark", [0, SHARED.at("first")]], library(1), ...madeAt(16), library(0),
+             ["mark", [0, SHARED.at("second")]], library(1), library(0), ["mark", [0, SHARED.at("reset")]],
+             library(1), library(0), ["mark", [0, SHARED.at("block-end")]], library(1), ...endedAt(16), library(0),
+             ["mark", [0, SHARED.at("return")]], exit("main")],
+    steps: ["start main @main", `construct ${CTOR} dynamic @first 1`, `destroy ${DTOR} dynamic scope@block-end 2`,
+            "return main null"],
+    objects: ["dynamic: destroyed"],
+    holders: [[0, null, 16]],
+    owner: "second"
+  },
+  {
     name: "a destructor with nothing left to end ends an object the page could not name",
     program: SHIPPED,
     events: [enter("main"), enter(DTOR), exit(DTOR), exit("main")],
@@ -190,6 +203,10 @@ for (const row of ROWS) {
     const run = play(row.program, row.events);
     assert.deepStrictEqual(summary(run, row.program), row.steps);
     assert.deepStrictEqual(states(run), row.objects);
+    if (row.owner) {
+      const ended = run.steps().find((step) => step.kind === "destroy");
+      assert.strictEqual(row.program.program.holders[ended.holder].name, row.owner);
+    }
     if (row.elements) {
       const told = run.steps().filter((step) => step.object !== null && step.object !== undefined);
       assert.deepStrictEqual(told.map((step) => run.objects()[step.object].element), row.elements);

@@ -261,12 +261,13 @@
     function heldAlive(holder) {
       return lastAlive(function (object) { return heldBy(object) === holder; });
     }
-    // The holders' endings from the call's next event on, one after another
-    // (marks between them passed over): their indices in its events.
+    // The holders' endings from the call's next event on, one after another:
+    // their indices in its events. A mark ends them: the program has not yet
+    // reached the place it tells (a shared pointer's last owner ends its
+    // object at its own scope's end, not at another owner's later one).
     function endings(call) {
       var events = definitions[call.name].events, found = [];
       for (var at = call.next; at < events.length; at++) {
-        if (events[at].mark !== undefined) continue;
         if (events[at].holds === undefined || events[at].ended === undefined) break;
         found.push(at);
       }
