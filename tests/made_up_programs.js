@@ -385,4 +385,27 @@ SHARED.program.library = [-1];
 SHARED.program.holders = [{ name: "first", kind: "pointer", type: "Person", owner: "main" },
                           { name: "second", kind: "pointer", type: "Person", owner: "main" }];
 
-module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED };
+// What new makes, handed to a unique_ptr: by its constructor, then by
+// reset(), which ends the object it owned before.
+const OWNED = described(`
+int main()                                      //@main
+{
+    std::unique_ptr<Person> p(new Person);      //@p
+    p.reset(new Person);                        //@reset
+    p.reset();                                  //@clear
+}                                               //@main-end`,
+(at) => {
+  const mark = (name) => ({ mark: at(name), at: [0, at(name)] });
+  return { main: ["main", "main-end", [
+    mark("p"), { made: 0, owned: 0 }, { made: null, holds: 0, first: true, at: [0, at("p")] },
+    mark("reset"), { made: 1, owned: 0 }, { made: null, holds: 0, at: [0, at("reset")] },
+    mark("clear"), { made: null, holds: 0, at: [0, at("clear")] },
+    mark("main-end"), { ended: null, holds: 0, how: "scope", at: [0, at("main-end")] }]] };
+},
+(at) => ["p", "reset"].map((line) => ({ type: "Person", name: null, storage: "dynamic", owner: "main",
+                                         at: [0, at(line)] })));
+OWNED.program.files = [{ name: "lesson.cpp" }];
+OWNED.program.library = [-1];
+OWNED.program.holders = [{ name: "p", kind: "pointer", type: "Person", owner: "main" }];
+
+module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED, OWNED };

@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, ARRAYS, COPY, MOVE, EVERY, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
+const { CTOR, DTOR, ARRAYS, OWNED, COPY, MOVE, EVERY, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
@@ -104,6 +104,13 @@ EVERY_VIRTUAL.program.definitions.main.events.forEach((event) => {
 // ARRAYS's run: three elements made by new[], ended by delete[].
 const ARRAY_EVENTS = [enter("main"), ["mark", [0, 1]], ...made(), ...made(), ...made(), ["mark", [0, 2]],
                       ...ended(), ...ended(), ...ended(), exit("main")];
+// OWNED's run: A made by new for p, B by new for p.reset(), which ends A;
+// then p.reset() ends B.
+const ownedAt = (name) => ["mark", [0, OWNED.at(name)]];
+const inLibrary = (entering) => ["trace", [entering, -1]];
+const OWNED_EVENTS = [enter("main"), ownedAt("p"), ...made(), inLibrary(1), inLibrary(0), ownedAt("reset"), ...made(),
+                      inLibrary(1), ...ended(), inLibrary(0), ownedAt("clear"), inLibrary(1), ...ended(), inLibrary(0),
+                      ownedAt("main-end"), exit("main")];
 // PARTS's run with a Pupil that has no data members: its base alone.
 const PARTS_MEMBERLESS = { program: JSON.parse(JSON.stringify(PARTS.program)) };
 (({ classes, definitions }) => {
@@ -146,7 +153,8 @@ const THROWN_EVENTS = [
 // A teacher's program with no class of its own.
 const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };
 const RUNS = [[EVERY, EVENTS], [EVERY_VIRTUAL, EVENTS], [PARTS, PART_EVENTS], [PARTS_THROWING, PART_THROWN_EVENTS],
-              [PARTS_MEMBERLESS, MEMBERLESS_EVENTS], [ARRAYS, ARRAY_EVENTS], [MARKED, MARKED_EVENTS],
+              [PARTS_MEMBERLESS, MEMBERLESS_EVENTS], [ARRAYS, ARRAY_EVENTS], [OWNED, OWNED_EVENTS],
+              [MARKED, MARKED_EVENTS],
               [THROWN, THROWN_EVENTS],
               [CLASSLESS, [enter("main")]]];
 
@@ -243,6 +251,23 @@ test("a base of a base is named as an indirect base of the object they are in", 
   assert.deepStrictEqual(createNarrator(WORDS.en, "en", program).tell(run).objects.map((o) => o.text), [
     "`FireTruck f`: alive", "the `Truck` base-class subobject of `f`: alive",
     "the `Vehicle` base-class subobject of `f`: alive"]);
+});
+
+test("what new makes for a smart pointer is the pointer's once it takes it, and no longer once it lets go", () => {
+  const narrator = createNarrator(WORDS.en, "en", OWNED.program), run = createRun(OWNED.program);
+  const story = [];
+  for (const [what, argument] of OWNED_EVENTS) {
+    if (what === "write") run.write(Uint8Array.from(argument)); else run[what](...[].concat(argument));
+    story.push(narrator.tell(run).now);
+  }
+  const told = narrator.tell(run);
+  assert.deepStrictEqual(told.objects.map((object) => object.text),
+                         ["the `Person` that `p` owned before: destroyed", "`*p` (a `Person`): destroyed"]);
+  // B, while p still owns A, is new's; A, as reset() ends it, is no longer *p.
+  assert.ok(told.steps.includes("With console line 2 written during the call, the constructor `Person::Person()` " +
+                                "finishes: the lifetime of the `Person` made by `new` begins."), told.steps.join("\n"));
+  assert.ok(told.steps.some((step) => step.includes("the standard library destroys the `Person` that `p` owned before")),
+            told.steps.join("\n"));
 });
 
 test("English names an unnamed object without a broken join", () => {

@@ -259,7 +259,26 @@
       return objects.length - 1;
     }
     function heldAlive(holder) {
-      return lastAlive(function (object) { return heldBy(object) === holder; });
+      var before = lastAlive(function (object) { return object.before !== undefined && heldBy(object) === holder; });
+      return before >= 0 ? before : lastAlive(function (object) { return heldBy(object) === holder; });
+    }
+    // A smart pointer takes what new made for it (its constructor, or its
+    // reset() before it ends the object it owned, which it owned before):
+    // at the next place the program tells, or as the library ends an object
+    // of the pointer's (`holder`).
+    function handed(holder) {
+      objects.forEach(function (object) {
+        if (object.owning === undefined || object.state !== "alive" || holder !== undefined && object.owning !== holder) {
+          return;
+        }
+        // (From the step about to be told on.)
+        objects.forEach(function (old) {
+          if (old !== object && heldBy(old) === object.owning && old.state === "alive") old.before = steps.length;
+        });
+        object.holder = object.owning;
+        object.heldFrom = steps.length;
+        delete object.owning;
+      });
     }
     // The holders' endings from the call's next event on, one after another:
     // their indices in its events. A mark ends them: the program has not yet
@@ -340,8 +359,9 @@
       }
       if (site !== null) step.site = program.objects[site].at;
       if (step.object < 0) step.object = make(site, type, caller ? caller.name : null, event ? element : null);
-      // What new made for a smart pointer is the pointer's to name and end.
-      if (LESSON && event && event.owned !== undefined) objects[step.object].holder = event.owned;
+      // What new makes for a smart pointer becomes the pointer's once the
+      // pointer takes it (handed()).
+      if (LESSON && event && event.owned !== undefined) objects[step.object].owning = event.owned;
       objects[step.object].state = "being constructed";
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
@@ -364,6 +384,7 @@
         // Until this says which, the step is no stop and changes no object
         // (the program cannot stop in the library's code anyway).
         step.from = caller;
+        handed(event.holds);
         step.choices = event.ended === undefined ? [caller.next] : endings(caller);
         var choice = step.choices.find(function (at) {
           return heldAlive(definitions[caller.name].events[at].holds) >= 0;
@@ -666,6 +687,7 @@
       var call = top();
       if (!LESSON || !call) return false;
       if (what === 0) {
+        handed();
         var at = definitions[call.name].events.findIndex(function (event) { return event.mark === value; });
         if (at >= 0) {
           call.next = at + 1;

@@ -108,7 +108,9 @@
     function expression(object, objects, step) {
       var alias = LESSON && object.as && step && step.caller === object.as.owner ? object.as : null;
       var element = object.element === null ? "" : "[" + object.element + "]";
-      if (LESSON && object.holder !== undefined) {
+      if (LESSON && held(object, step)) {
+        // One its pointer no longer owns has no expression of its own.
+        if (ownedBefore(object, step)) return null;
         var holder = program.holders[holderOf(object, step)];
         return holder.kind === "pointer" ? "*" + holder.name : holder.kind === "sequence" && element ?
           holder.name + element : null;
@@ -134,6 +136,17 @@
     // Whether `whole`'s class has no data members, only bases.
     function memberless(whole) {
       return program.classes[whole.type].members === false;
+    }
+
+    // Whether a smart pointer held `object` by the time of `step` (or now,
+    // without one), and whether it had let it go: what new made for it is
+    // new's until the pointer takes it, at the step heldFrom counts.
+    var toldSteps = [];
+    function held(object, step) {
+      return object.holder !== undefined && !(step && object.heldFrom > toldSteps.indexOf(step));
+    }
+    function ownedBefore(object, step) {
+      return object.before !== undefined && !(step && object.before > toldSteps.indexOf(step));
     }
 
     // The base or member of its class that `object` is.
@@ -166,8 +179,9 @@
           say("memberOf", { member: code(part.name), object: whole });
       }
       if (object.storage === "temporary") return say("theTemporary", known);
-      if (LESSON && object.holder !== undefined) {
-        return say("heldBy", { type: known.type, holder: code(program.holders[holderOf(object, step)].name) });
+      if (LESSON && held(object, step)) {
+        return say(ownedBefore(object, step) ? "ownedBefore" : "heldBy",
+                   { type: known.type, holder: code(program.holders[holderOf(object, step)].name) });
       }
       if (object.storage === "dynamic") return say("madeByNew", known);
       return say(object.owner ? "madeIn" : object.phase === "before" ? "madeBefore" : "madeAfter", known);
@@ -341,6 +355,7 @@
     // words and places, and each object the page lists with its state.
     function tell(run) {
       var stops = run.stops(), steps = run.steps(), objects = run.objects();
+      toldSteps = steps;
       var texts = stops.map(function (stop) { return sentence(steps[stop.step], stop.done, objects); });
       var last = stops.length - 1;
       return {
