@@ -74,28 +74,24 @@
     // further making of the same object (a function called twice) adds one.
     // An object the page could never name when made (one in a loop, say)
     // is not listed before.
-    var named = program.statics.slice();
+    // The sites of new[] make their elements as the run asks for.
+    var named = program.statics.slice(), each = [];
     Object.keys(definitions).forEach(function (name) {
       definitions[name].events.forEach(function (event) {
         if ("made" in event) named.push(event.made);
+        if (LESSON && event.each) each.push(event.made);
       });
     });
     var objects = [];
     program.objects.forEach(function (site, index) {
       var elements = LESSON && site.count ? site.count : 1;
       for (var k = 0; k < elements; k++) {
-        objects.push({ site: index, element: LESSON && (site.count || eachSite(index)) ? k : null, type: site.type,
-                       name: site.name,
-                       storage: site.storage, pointer: site.pointer || null, owner: site.owner, at: site.at,
-                       parent: null, part: null, state: "not yet made", listed: named.indexOf(index) >= 0 });
+        objects.push({ site: index, element: LESSON && (site.count || each.indexOf(index) >= 0) ? k : null,
+                       type: site.type, name: site.name, storage: site.storage, pointer: site.pointer || null,
+                       owner: site.owner, at: site.at, parent: null, part: null, state: "not yet made",
+                       listed: named.indexOf(index) >= 0 });
       }
     });
-    // The sites of new[] (its elements made as the run asks for).
-    function eachSite(index) {
-      return Object.keys(definitions).some(function (name) {
-        return definitions[name].events.some(function (event) { return event.each && event.made === index; });
-      });
-    }
     var made = {};       // the object sites (an array's: each element) made at least once
     // Objects that may have static storage (known to, or not known not to),
     // in the order they were made.
@@ -266,11 +262,12 @@
     // reset() before it ends the object it owned, which it owned before):
     // at the next place the program tells, or as the library ends an object
     // of the pointer's (`holder`).
+    var owning = 0;  // how many objects new made wait for their pointer
     function handed(holder) {
+      if (!owning) return;
       objects.forEach(function (object) {
-        if (object.owning === undefined || object.state !== "alive" || holder !== undefined && object.owning !== holder) {
-          return;
-        }
+        if (object.owning === undefined || object.state !== "alive" ||
+            holder !== undefined && object.owning !== holder) return;
         // (From the step about to be told on.)
         objects.forEach(function (old) {
           if (old !== object && heldBy(old) === object.owning && old.state === "alive") old.before = steps.length;
@@ -278,6 +275,7 @@
         object.holder = object.owning;
         object.heldFrom = steps.length;
         delete object.owning;
+        owning--;
       });
     }
     // The holders' endings from the call's next event on, one after another:
@@ -361,7 +359,10 @@
       if (step.object < 0) step.object = make(site, type, caller ? caller.name : null, event ? element : null);
       // What new makes for a smart pointer becomes the pointer's once the
       // pointer takes it (handed()).
-      if (LESSON && event && event.owned !== undefined) objects[step.object].owning = event.owned;
+      if (LESSON && event && event.owned !== undefined) {
+        objects[step.object].owning = event.owned;
+        owning++;
+      }
       objects[step.object].state = "being constructed";
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
@@ -399,7 +400,6 @@
         var element = event.element === undefined ? null : event.element;
         if (LESSON && event.each) {
           found = aliveOf(caller, function (object) { return object.site === event.ended; });
-          if (found < 0) found = lastAlive(function (object) { return object.site === event.ended; });
         } else if (LESSON && event.part !== undefined) {
           found = lastAlive(function (object) {
             return object.parent === caller.self && object.part === event.part && object.element === element;

@@ -87,11 +87,14 @@
         title: say("ownTitle", { file: file }),
         // A source saved as UTF-8 writes its lines in UTF-8.
         about: program.encoding === "UTF-8" ? say("aboutUtf8") : null,
-        intro: names.length ? say("ownIntro", {
-          file: code(file),
-          classes: names.length === 1 ? names[0] : names.slice(0, -1).join(say("listSeparator")) +
-            say("listAnd") + names[names.length - 1] }) : say("ownIntroPlain", { file: code(file) })
+        intro: names.length ? say("ownIntro", { file: code(file), classes: joined(names) }) :
+          say("ownIntroPlain", { file: code(file) })
       };
+    }
+    // Names in a list: "a, b and c", "a、b 和 c".
+    function joined(names) {
+      return names.length === 1 ? names[0] : names.slice(0, -1).join(say("listSeparator")) + say("listAnd") +
+        names[names.length - 1];
     }
     function place(at) {
       return say("place", { file: code(program.files[at[0]].name), line: at[1] });
@@ -143,7 +146,8 @@
     // new's until the pointer takes it, at the step heldFrom counts.
     var toldSteps = [];
     function held(object, step) {
-      return object.holder !== undefined && !(step && object.heldFrom > toldSteps.indexOf(step));
+      return object.holder !== undefined && !(object.heldFrom !== undefined && step &&
+                                              object.heldFrom > toldSteps.indexOf(step));
     }
     function ownedBefore(object, step) {
       return object.before !== undefined && !(step && object.before > toldSteps.indexOf(step));
@@ -222,7 +226,8 @@
     function kindOf(step, object, done, objects) {
       var caller = step.caller, before = step.phase === "before";
       if (LESSON && OWN_STEPS[step.kind]) {
-        return step.uncaught ? "throwUncaught" : object && step.kind === "left" ? "leftConstructor" : OWN_STEPS[step.kind];
+        return step.uncaught ? "throwUncaught" : object && step.kind === "left" ? "leftConstructor" :
+          OWN_STEPS[step.kind];
       }
       switch (step.kind) {
       case "start":
@@ -291,7 +296,8 @@
       var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at :
         LESSON && step.at || null;
       var defined = program && program.definitions[step.function];
-      var values = { assignment: LESSON && ASSIGNMENTS[role(step)] && say(ASSIGNMENTS[role(step)]), "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
+      var values = { "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
+                     assignment: LESSON && ASSIGNMENTS[role(step)] && say(ASSIGNMENTS[role(step)]),
                      object: object && called(object, objects, step), type: object && code(object.type),
                      place: at && place(at),
                      constructor: say(LESSON && CONSTRUCTORS[defined && defined.role] || "theConstructor"),
@@ -386,8 +392,7 @@
       // then a constructor's) is both of theirs.
       var names = LESSON && line.writers.every(function (part) { return part.function; }) ?
         line.writers.map(function (part) { return shown(part.function); }) : [shown(writer.function)];
-      var who = names.length > 1 ? names.slice(0, -1).join(say("listSeparator")) + say("listAnd") +
-        names[names.length - 1] : names[0];
+      var who = joined(names);
       return { who: chinese ? spaced(who) : who, kind: defined ? defined.kind : "function",
                meaning: meaning ? say(meaning) : null };
     }
