@@ -303,7 +303,9 @@ class Program(unittest.TestCase):
         # (The linker's name, the page's name, the parameter as typed, its role.)
         assignments = [("Tag::operator=(Tag const&)", "Tag::operator=(const Tag &)", "const Tag&", "copy assignment"),
                        ("Tag::operator=(Tag&&)", "Tag::operator=(Tag &&)", "Tag&&", "move assignment"),
-                       ("Tag::operator=(int)", "Tag::operator=(int)", "int", None)]
+                       ("Tag::operator=(int)", "Tag::operator=(int)", "int", None),
+                       # Taken by value (copy and swap), it is a copy assignment too.
+                       ("Tag::operator=(Tag)", "Tag::operator=(Tag)", "Tag", "copy assignment")]
         data, _ = self.program("int main() {}\n", functions=[linked for linked, *_ in assignments],
                                prelude="struct Tag {\n" + "".join(
                                    f"    Tag& operator=({typed}) {{ return *this; }}\n" for *_, typed, _ in assignments)

@@ -143,12 +143,16 @@ def role(cursor):
     if cursor.kind == K.DESTRUCTOR:
         return "destructor"
     if cursor.kind == K.CXX_METHOD and cursor.spelling == "operator=":
-        # A copy or move assignment takes its own class by reference.
-        parameters = [a.type for a in cursor.get_arguments()]
-        own = cursor.semantic_parent.type.get_canonical().spelling
-        if len(parameters) == 1 and parameters[0].get_pointee().get_canonical().spelling.replace("const ", "") == own:
-            return "move assignment" if parameters[0].kind == cindex.TypeKind.RVALUEREFERENCE else "copy assignment"
-        return None
+        # A copy or move assignment takes its own class, by value or by
+        # reference (an rvalue reference for a move).
+        parameters = [a.type.get_canonical() for a in cursor.get_arguments()]
+        if len(parameters) != 1:
+            return None
+        reference = parameters[0].kind in (cindex.TypeKind.LVALUEREFERENCE, cindex.TypeKind.RVALUEREFERENCE)
+        taken = (parameters[0].get_pointee() if reference else parameters[0]).get_declaration()
+        if taken.get_usr() != cursor.semantic_parent.get_usr():
+            return None
+        return "move assignment" if parameters[0].kind == cindex.TypeKind.RVALUEREFERENCE else "copy assignment"
     if cursor.kind != K.CONSTRUCTOR:
         return None
     return "default" if cursor.is_default_constructor() else "copy" if cursor.is_copy_constructor() \
