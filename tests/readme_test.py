@@ -23,7 +23,9 @@ def sections(text):
             "tables": [(len(rows), rows[0].count("|")) for rows in
                        (block.strip().split("\n") for block in re.findall(r"(?:^\|.*\n?)+", part, flags=re.M))],
             "code": code,
-            "pictures": re.findall(r"!\[[^\]]*\]\(([^)]+)\)", part),
+            # Each language's own pictures differ by name only.
+            "pictures": [re.sub(r"-zh(?=\.png)", "", picture)
+                         for picture in re.findall(r"!\[[^\]]*\]\(([^)]+)\)", part)],
             "links": sorted(set(re.findall(r"\]\(((?!README|#)[^)]+?(?<!\.png))\)", part))),
             "figures": set(re.findall(r"\d+(?:\.\d+)*", re.sub(r"`[^`]*`|\([^)]*\.(?:md|png)[^)]*\)", "", prose))),
         })
@@ -45,10 +47,7 @@ class Readmes(unittest.TestCase):
         for number, (en, zh) in enumerate(zip(english, chinese)):
             for what in ("tables", "code", "pictures", "links"):
                 with self.subTest(section=number, what=what):
-                    # Each language's own pictures differ by name only.
-                    same = (lambda items: [re.sub(r"-zh(?=\.png)", "", item) for item in items]) \
-                        if what == "pictures" else (lambda items: items)
-                    self.assertEqual(same(en[what]), same(zh[what]))
+                    self.assertEqual(en[what], zh[what])
             with self.subTest(section=number, what="figures"):
                 self.assertEqual(en["figures"] - zh["figures"], set(), "figures only the English has")
                 self.assertEqual(zh["figures"] - en["figures"], set(), "figures only the Chinese has")
