@@ -5,8 +5,10 @@
 // console's lines with the notes beside them.
 //
 // A lesson's page (lesson-<name>.html) writes to standard output what the
-// lesson writes there when built natively (tests/lessons/<name>.expect),
-// byte for byte.
+// lesson writes there when built natively (tests/lessons/<name>.expect, or
+// where the order is the library's choice any <name>.<library>.expect
+// beside it), byte for byte. A corpus lesson's page, lesson-corpus.<name>.html,
+// is tests/lessons/corpus/<name>.cpp's, its records in stories/lesson-corpus/.
 //
 // The run is real: the page's own module (its WebAssembly and the JavaScript
 // that loads it, taken from the page) runs under Node.js with the page's
@@ -192,16 +194,21 @@ for (const page of print ? pages : []) {
 for (const page of print ? [] : pages) {
   const parts = pageParts(page), name = path.basename(page, ".html");
   for (const language of Object.keys(parts.words)) {
-    const file = path.join(RECORDS, `${name}.${language}.json`);
+    const folders = name.split("."), file = path.join(RECORDS, ...folders.slice(0, -1),
+                                                      `${folders.pop()}.${language}.json`);
     test(`${name} in ${language}: the whole story as its record has it`, async () => {
       const { output, ...told } = await story(parts, language);
-      const lesson = path.join(__dirname, "lessons", `${name.replace(/^lesson-/, "")}.expect`);
       if (name.startsWith("lesson-")) {
-        assert.strictEqual(Buffer.from(output).toString("latin1"), fs.readFileSync(lesson, "latin1"),
-                           `standard output is not what the lesson writes natively (${lesson})`);
+        const lesson = path.join(__dirname, "lessons", ...name.replace(/^lesson-/, "").split("."));
+        const written = Buffer.from(output).toString("latin1"), folder = path.dirname(lesson);
+        const expected = fs.readdirSync(folder)
+          .filter((file) => file.startsWith(`${path.basename(lesson)}.`) && file.endsWith(".expect"))
+          .map((file) => fs.readFileSync(path.join(folder, file), "latin1"));
+        assert.ok(expected.includes(written),
+                  `standard output is not what the lesson writes natively (${lesson}.expect):\n${written}`);
       }
       if (update) {
-        fs.mkdirSync(RECORDS, { recursive: true });
+        fs.mkdirSync(path.dirname(file), { recursive: true });
         fs.writeFileSync(file, recordText(told));
       }
       assert.ok(fs.existsSync(file), `no record ${file}: node ${path.relative(process.cwd(), __filename)} --update`);

@@ -75,7 +75,10 @@ def record(page, language):
         if isinstance(value, list):
             return [shown(item) for item in value]
         return {key: shown(item) for key, item in value.items()} if isinstance(value, dict) else value
-    with open(STORIES / f"{pathlib.Path(page).stem}.{language}.json", encoding="utf-8") as f:
+    # (A corpus lesson's page, lesson-corpus.<name>, has its records in a
+    # folder of their own, lesson-corpus/<name>.)
+    *folders, name = pathlib.Path(page).stem.split(".")
+    with open(STORIES.joinpath(*folders, f"{name}.{language}.json"), encoding="utf-8") as f:
         return shown(json.load(f))
 
 
