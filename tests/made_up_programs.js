@@ -408,4 +408,27 @@ OWNED.program.files = [{ name: "lesson.cpp" }];
 OWNED.program.library = [-1];
 OWNED.program.holders = [{ name: "p", kind: "pointer", type: "Person", owner: "main" }];
 
-module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED, OWNED };
+// A vector that grows: its second element does not fit, and the library
+// moves the first to new storage; then clear() ends both.
+const GROWN = described(`
+int main()                                      //@main
+{
+    std::vector<Person> crowd;                  //@crowd
+    crowd.emplace_back();                       //@add
+    crowd.emplace_back();                       //@grow
+    crowd.clear();                              //@clear
+}                                               //@main-end`,
+(at) => {
+  const mark = (name) => ({ mark: at(name), at: [0, at(name)] });
+  return { main: ["main", "main-end", [
+    mark("crowd"), { made: null, holds: 0, first: true, at: [0, at("crowd")] },
+    ...["add", "grow", "clear"].flatMap((name) => [mark(name), { made: null, holds: 0, at: [0, at(name)] }]),
+    mark("main-end"), { ended: null, holds: 0, how: "scope", at: [0, at("main-end")] }]] };
+},
+() => []);
+GROWN.program.files = [{ name: "lesson.cpp" }];
+GROWN.program.library = [-1];
+GROWN.program.holders = [{ name: "crowd", kind: "sequence", type: "Person", owner: "main", size: 8 }];
+
+module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED, OWNED,
+                   GROWN };

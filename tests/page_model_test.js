@@ -11,7 +11,8 @@ const assert = require("node:assert");
 const path = require("node:path");
 const { createRun } = require(path.join(__dirname, "..", "src", "web", "page", "run", "model.js"));
 
-const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN, ARRAYS, SHARED } = require("./made_up_programs.js");
+const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN, ARRAYS, SHARED, GROWN } =
+  require("./made_up_programs.js");
 
 // PARTS, its Pupil's constructor telling where it throws.
 const PARTS_THROWING = Object.assign({}, PARTS, { program: JSON.parse(JSON.stringify(PARTS.program)) });
@@ -190,6 +191,20 @@ const ROWS = [
     owner: "second"
   },
   {
+    name: "a vector's elements by their addresses: the one made first in a run after the others, its neighbours by " +
+          "how far apart they are, one made where an element of its index lives moves it to new storage",
+    program: GROWN,
+    events: [enter("main"), ["mark", [0, GROWN.at("add")]], library(1), ...madeAt(100), library(0),
+             ["mark", [0, GROWN.at("grow")]], library(1), ...madeAt(208), ...madeAt(200), ...endedAt(100), library(0),
+             ["mark", [0, GROWN.at("clear")]], library(1), ...endedAt(200), ...endedAt(208), library(0), exit("main")],
+    steps: ["start main @main", `construct ${CTOR} dynamic @add 1`, `construct ${CTOR} dynamic @grow 2`,
+            `construct ${CTOR} dynamic @grow 3`, `destroy ${DTOR} dynamic library@grow 4`,
+            `destroy ${DTOR} dynamic library@clear 5`, `destroy ${DTOR} dynamic library@clear 6`, "return main null"],
+    objects: ["dynamic: destroyed", "dynamic: destroyed", "dynamic: destroyed"],
+    holders: [[0, 0, 100], [0, 0, 200], [0, 1, 208]],
+    left: [true, false, false]
+  },
+  {
     name: "a destructor with nothing left to end ends an object the page could not name",
     program: SHIPPED,
     events: [enter("main"), enter(DTOR), exit(DTOR), exit("main")],
@@ -218,6 +233,7 @@ for (const row of ROWS) {
       const destroyed = run.steps().filter((step) => step.kind === "destroy").map((step) => run.objects()[step.object])
         .filter((object) => object.holder !== undefined);
       assert.deepStrictEqual(destroyed.map((o) => [o.holder, o.element, o.address]), row.holders);
+      if (row.left) assert.deepStrictEqual(destroyed.map((o) => o.leftAt !== undefined), row.left);
     }
   });
 }

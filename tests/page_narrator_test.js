@@ -11,7 +11,8 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, ARRAYS, OWNED, COPY, MOVE, EVERY, PARTS, MARKED, THROWN } = require("./made_up_programs.js");
+const { CTOR, DTOR, ARRAYS, OWNED, COPY, MOVE, EVERY, PARTS, MARKED, THROWN, GROWN } =
+  require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
 const { createRun } = require(path.join(WEB, "run", "model.js"));
@@ -140,6 +141,15 @@ const MARKED_EVENTS = [
   at("main-end"), library(1), ...ended(), ...ended(), ...ended(), ...ended(), ...ended(), library(0),
   exit("main"), ["returned", 0]
 ];
+// GROWN's run: a vector's element moved to new storage, then cleared.
+const grownAt = (name) => ["mark", [0, GROWN.at(name)]];
+const madeAt = (address) => [enter(CTOR), ["mark", [1, address]], ["write", MADE], exit(CTOR)];
+const endedAt = (address) => [enter(DTOR), ["mark", [1, address]], ["write", GONE], exit(DTOR)];
+const GROWN_EVENTS = [
+  enter("main"), grownAt("add"), library(1), ...madeAt(100), library(0), grownAt("grow"), library(1),
+  ...madeAt(208), ...madeAt(200), ...endedAt(100), library(0), grownAt("clear"), library(1), ...endedAt(200),
+  ...endedAt(208), library(0), exit("main"), ["returned", 0]
+];
 // THROWN's run: an exception thrown, unwinding two calls, caught; another
 // that no handler waits for.
 const thrownAt = (name) => ["mark", [0, THROWN.at(name)]];
@@ -154,7 +164,7 @@ const THROWN_EVENTS = [
 const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };
 const RUNS = [[EVERY, EVENTS], [EVERY_VIRTUAL, EVENTS], [PARTS, PART_EVENTS], [PARTS_THROWING, PART_THROWN_EVENTS],
               [PARTS_MEMBERLESS, MEMBERLESS_EVENTS], [ARRAYS, ARRAY_EVENTS], [OWNED, OWNED_EVENTS],
-              [MARKED, MARKED_EVENTS],
+              [MARKED, MARKED_EVENTS], [GROWN, GROWN_EVENTS],
               [THROWN, THROWN_EVENTS],
               [CLASSLESS, [enter("main")]]];
 

@@ -359,7 +359,7 @@ class Program:
         """For a class template's object that holds objects of a followed
         class, which the library's code makes and ends (a smart pointer, a
         container): how C++ names what it holds ("pointer": *name,
-        "sequence": name[k], or "other") and their class."""
+        "sequence": name[k], or "other"), their class and its size."""
         type_ = type_.get_canonical()
         if type_.kind != cindex.TypeKind.RECORD or self.followed_class(type_)[0]:
             return None
@@ -369,7 +369,7 @@ class Program:
                 template = type_.get_declaration().spelling
                 kind = "pointer" if template in ("unique_ptr", "shared_ptr") else \
                     "sequence" if template in ("vector", "deque", "array") else "other"
-                return kind, type_name
+                return kind, type_name, type_.get_template_argument_type(i).get_size()
         return None
 
     def aggregate_class(self, type_name):
@@ -769,6 +769,9 @@ class Events:
             program.held[variable.get_usr()] = len(program.holders)
             program.holders.append({"name": variable.spelling, "kind": holds[0], "type": holds[1],
                                     "owner": self.definition["name"], "at": program.place(variable)})
+            if holds[0] == "sequence":
+                # (How far apart its elements are, as the program is compiled.)
+                program.holders[-1]["size"] = holds[2]
             holder = program.held[variable.get_usr()]
             if children:
                 self.full_expression(children[-1], holds=[holder], first=True)

@@ -49,7 +49,9 @@
 //             program: element (an array's or a container's index), parent
 //             and part (a base or member of another object), holder and
 //             heldAs (the holder the library made it for, and the one that
-//             holds it now), as (the caller's variable a local returned by
+//             holds it now), leftAt (the step from which a container's
+//             reallocation has left it in the old storage), moved (made in
+//             a container's new storage in its place), as (the caller's variable a local returned by
 //             name was made in), address (its this), aggregate (braced, with
 //             no constructor of its class)}
 //   stops: each entry and each exit in the order they came, the pause and
@@ -245,14 +247,42 @@
     // holds; and the last made of those still alive, which the library
     // ends first unless the object itself says otherwise (mark).
     function makeHeld(holder, owner, first) {
-      // A container's elements are named by their index only as its own
-      // declaration makes them: later, the library may move them about.
       var about = program.holders[holder];
-      objects.push({ site: null, element: about.kind === "sequence" && first ? objects.filter(function (o) {
-        return o.holder === holder && o.state !== "destroyed";
-      }).length : null, type: about.type, name: null, storage: "dynamic", pointer: null, owner: owner,
-        at: about.at, parent: null, part: null, holder: holder, state: "not yet made", listed: true });
+      objects.push({ site: null, element: null, type: about.type, name: null, storage: "dynamic", pointer: null,
+        owner: owner, at: about.at, parent: null, part: null, holder: holder, state: "not yet made",
+        listed: true, first: first, run: runs });
       return objects.length - 1;
+    }
+    // Which element of its container an object the library made is, once
+    // its this is known (or, without one, only as the container's own
+    // declaration makes them, first to last): as far from the last the
+    // library made in the same run of its code as their addresses are
+    // apart; the first of a run comes after those the container holds
+    // (push_back). One made where an element of the same index is alive is
+    // that element in the new storage the library reallocated: the old one
+    // is left behind from the step `at` on, and the library ends it.
+    function placeHeld(object, at) {
+      var about = program.holders[object.holder];
+      if (about.kind !== "sequence") return;
+      var mates = objects.filter(function (o) {
+        return o !== object && o.holder === object.holder && o.run === object.run && o.element !== null &&
+          o.address !== undefined;
+      });
+      var last = mates[mates.length - 1], apart = last && (object.address - last.address) / about.size;
+      if (object.address !== undefined && last && about.size) {
+        object.element = apart === Math.round(apart) ? last.element + apart : null;
+      } else if (object.address !== undefined || object.first) {
+        object.element = objects.filter(function (o) {
+          return o !== object && o.holder === object.holder && o.state === "alive" && o.leftAt === undefined;
+        }).length;
+      }
+      objects.forEach(function (old) {
+        if (object.element !== null && old !== object && old.holder === object.holder && old.state === "alive" &&
+            old.leftAt === undefined && old.element === object.element) {
+          old.leftAt = at;
+          object.moved = true;
+        }
+      });
     }
     function heldAlive(holder) {
       var before = lastAlive(function (object) { return object.before !== undefined && heldBy(object) === holder; });
@@ -325,6 +355,10 @@
         step.object = makeHeld(event.holds, caller.name, event.first);
         step.holder = event.holds;
         step.site = event.at;
+        // Until its this says which element of a container it is, the step
+        // is no stop (as a destructor the library calls).
+        step.pending = program.holders[event.holds].kind === "sequence" && library > 0;
+        if (!step.pending) placeHeld(objects[step.object], steps.length);
       } else if (event && event.call === undefined) {
         // new[] makes as many elements as the run asks for: its event
         // stays the next one until a mark says the program went on.
@@ -540,6 +574,9 @@
       var caller = top();
       if (!caller && name === "main" && phase === "before") phase = "main";
       var kind = definitions[name].kind;
+      // (A constructor the library called that constructs its members
+      // first has its own step told first.)
+      if (LESSON && caller && caller.step.pending && caller.step.kind === "construct") settled(caller.step);
       var step = { kind: kind === "constructor" ? "construct" : kind === "destructor" ? "destroy" : "call",
                    function: name, caller: caller ? caller.name : null, object: null, lines: [],
                    done: false, phase: phase };
@@ -564,14 +601,18 @@
       return LESSON && step.pending ? current : stop(steps.length - 1, false);
     }
 
-    // A destructor the library called, once its object is known (its this,
-    // or, without one, as it finishes): the object is being destroyed, and
-    // the step is told.
+    // A constructor or destructor the library called, once its object is
+    // known (its this, or, without one, as it finishes or calls another):
+    // the object is being constructed or destroyed, and the step is told.
     function settled(step) {
       var object = objects[step.object];
       step.pending = false;
       object.listed = true;
-      object.state = "being destroyed";
+      if (step.kind === "construct") {
+        placeHeld(object, steps.indexOf(step));
+      } else {
+        object.state = "being destroyed";
+      }
       stop(steps.indexOf(step), false);
     }
 
@@ -661,11 +702,12 @@
     // one of the program's own. The library's (its table index in the
     // description's library) the page counts only to know when the library
     // runs, and may call the program's.
-    var library = 0;
+    var library = 0, runs = 0;  // (how many times the library's code began to run)
     function trace(entering, index) {
       var name = program.functions && program.functions[index];
       if (!name) {
         if (LESSON && program.library && program.library.indexOf(index) >= 0) {
+          if (entering && !library) runs++;
           library = Math.max(0, library + (entering ? 1 : -1));
         }
         return false;
@@ -700,6 +742,7 @@
       var step = call.step, object = objects[step.object];
       if (step.kind === "construct") {
         object.address = value;
+        if (step.pending) settled(step);
       } else if (step.kind === "destroy" && (object.address !== value || step.pending)) {
         var found = lastAlive(function (o) { return o.address === value && o.type === object.type; });
         if (found < 0 || found === step.object) {

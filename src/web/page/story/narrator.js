@@ -112,8 +112,9 @@
       var alias = LESSON && object.as && step && step.caller === object.as.owner ? object.as : null;
       var element = object.element === null ? "" : "[" + object.element + "]";
       if (LESSON && held(object, step)) {
-        // One its pointer no longer owns has no expression of its own.
-        if (ownedBefore(object, step)) return null;
+        // One its pointer no longer owns, or one a container's reallocation
+        // left in its old storage, has no expression of its own.
+        if (ownedBefore(object, step) || leftBehind(object, step)) return null;
         var holder = program.holders[holderOf(object, step)];
         return holder.kind === "pointer" ? "*" + holder.name : holder.kind === "sequence" && element ?
           holder.name + element : null;
@@ -152,6 +153,9 @@
     function ownedBefore(object, step) {
       return object.before !== undefined && !(step && object.before > toldSteps.indexOf(step));
     }
+    function leftBehind(object, step) {
+      return object.leftAt !== undefined && !(step && object.leftAt > toldSteps.indexOf(step));
+    }
 
     // The base or member of its class that `object` is.
     function partOf(object, objects) {
@@ -183,6 +187,9 @@
           say("memberOf", { member: code(part.name), object: whole });
       }
       if (object.storage === "temporary") return say("theTemporary", known);
+      if (LESSON && held(object, step) && leftBehind(object, step)) {
+        return say("leftBehind", { element: code(program.holders[object.holder].name + "[" + object.element + "]") });
+      }
       if (LESSON && held(object, step)) {
         return say(ownedBefore(object, step) ? "ownedBefore" : "heldBy",
                    { type: known.type, holder: code(program.holders[holderOf(object, step)].name) });
@@ -210,7 +217,8 @@
       }
       if (LESSON && (object.parent !== null && object.parent !== undefined || object.element !== null ||
                     object.holder !== undefined)) {
-        return expression(object, objects, null) ? say("partLabel", known) : known.object;
+        return expression(object, objects, null) || leftBehind(object, null) ? say("partLabel", known) :
+          known.object;
       }
       if (object.storage === "temporary") return say("aTemporary", known);
       return object.storage === "dynamic" && object.pointer ? say("newObject", known) : known.object;
@@ -244,7 +252,7 @@
           caller ? "calls" : before ? "runsBeforeMain" : "runsAfterMain";
       case "construct":
         if (done) return "constructed";
-        if (LESSON && step.holder !== undefined) return "constructHeld";
+        if (LESSON && step.holder !== undefined) return object.moved ? "constructMovedHeld" : "constructHeld";
         if (LESSON && step.part) {
           return objects[object.parent].aggregate ? "constructAggregatePart" :
             partOf(object, objects).kind !== "base" ? "constructMember" :
@@ -268,9 +276,11 @@
         if (LESSON && object.holder !== undefined && step.end) {
           // A smart pointer owns its one object; a container holds many, in
           // an order of the library's.
-          var owned = program.holders[holderOf(object, step)].kind === "pointer";
+          var kind = program.holders[holderOf(object, step)].kind, owned = kind === "pointer";
+          if (leftBehind(object, step)) return "destroyLeftBehind";
           return step.end.how === "scope" ? (owned ? "destroyOwnedScope" : "destroyHeldScope") :
-            step.end.how === "leave" ? (owned ? "destroyOwnedLeave" : "destroyHeldLeave") : "destroyHeld";
+            step.end.how === "leave" ? (owned ? "destroyOwnedLeave" : "destroyHeldLeave") :
+            kind === "sequence" ? "destroyHeldElement" : "destroyHeld";
         }
         if (LESSON && step.part) {
           return partOf(object, objects).kind !== "base" ? "destroyMember" :
