@@ -430,5 +430,34 @@ GROWN.program.files = [{ name: "lesson.cpp" }];
 GROWN.program.library = [-1];
 GROWN.program.holders = [{ name: "crowd", kind: "sequence", type: "Person", owner: "main", size: 8 }];
 
+// Temporaries: one a function returns, ended with its full-expression;
+// two bound to references, which live as long as the references.
+const BOUND = described(`
+Person issue()                          //@issue
+{
+    return Person();                    //@issue-return
+}
+int main()                              //@main
+{
+    issue();                            //@issue-call
+    const Person& ref = Person();       //@ref
+    {
+        const Person& alias = issue();  //@alias
+    }                                   //@block-end
+    return 0;                           //@return
+}                                       //@main-end`,
+(at) => ({
+  "issue()": ["issue", "issue-return", [{ made: null, result: true, at: [0, at("issue-return")] }]],
+  main: ["main", "main-end", [
+    { made: 0, call: "issue()" }, { ended: 0, how: "expression", at: [0, at("issue-call")] }, { made: 1 },
+    { made: 2, call: "issue()" }, { ended: 2, how: "scope", at: [0, at("block-end")] },
+    { ended: 1, how: "leave", by: "return", at: [0, at("return")] }]]
+}),
+(at) => [{ type: "Person", name: null, storage: "temporary", owner: "main", at: [0, at("issue-call")],
+           from: "issue()" },
+         Object.assign(automatic("ref", "main", at("ref")), { bound: true }),
+         Object.assign(automatic("alias", "main", at("alias")), { bound: true })]);
+BOUND.program.files = [{ name: "lesson.cpp" }];
+
 module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED, OWNED,
-                   GROWN };
+                   GROWN, BOUND };

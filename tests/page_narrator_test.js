@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, ARRAYS, OWNED, COPY, MOVE, EVERY, PARTS, MARKED, THROWN, GROWN } =
+const { CTOR, DTOR, ARRAYS, OWNED, COPY, MOVE, EVERY, PARTS, MARKED, THROWN, GROWN, BOUND } =
   require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
@@ -150,6 +150,20 @@ const GROWN_EVENTS = [
   ...madeAt(208), ...madeAt(200), ...endedAt(100), library(0), grownAt("clear"), library(1), ...endedAt(200),
   ...endedAt(208), library(0), exit("main"), ["returned", 0]
 ];
+// BOUND's run: a function's temporary, two bound to references.
+const BOUND_EVENTS = [
+  enter("main"), enter("issue()"), ...made(), exit("issue()"), ...ended(), ...made(), enter("issue()"), ...made(),
+  exit("issue()"), ...ended(), ...ended(), exit("main"), ["returned", 0]
+];
+// PARTS as a marked copy: an assignment operator tells which object it
+// assigns.
+const PARTS_MARKED = { program: Object.assign(JSON.parse(JSON.stringify(PARTS.program)), { own: true }) };
+PARTS_MARKED.program.definitions.main.events.unshift({ mark: 1, at: [0, PARTS.at("seats")] });
+const ASSIGNED_EVENTS = [
+  enter("main"), ["mark", [0, 1]], ...madeAt(16), ...madeAt(24), enter("Person::operator=(const Person &)"),
+  ["mark", [1, 16]],
+  exit("Person::operator=(const Person &)")
+];
 // THROWN's run: an exception thrown, unwinding two calls, caught; another
 // that no handler waits for.
 const thrownAt = (name) => ["mark", [0, THROWN.at(name)]];
@@ -164,7 +178,8 @@ const THROWN_EVENTS = [
 const CLASSLESS = { program: Object.assign({}, THROWN.program, { definitions: { main: THROWN.program.definitions.main } }) };
 const RUNS = [[EVERY, EVENTS], [EVERY_VIRTUAL, EVENTS], [PARTS, PART_EVENTS], [PARTS_THROWING, PART_THROWN_EVENTS],
               [PARTS_MEMBERLESS, MEMBERLESS_EVENTS], [ARRAYS, ARRAY_EVENTS], [OWNED, OWNED_EVENTS],
-              [MARKED, MARKED_EVENTS], [GROWN, GROWN_EVENTS],
+              [MARKED, MARKED_EVENTS], [GROWN, GROWN_EVENTS], [BOUND, BOUND_EVENTS],
+              [PARTS_MARKED, ASSIGNED_EVENTS],
               [THROWN, THROWN_EVENTS],
               [CLASSLESS, [enter("main")]]];
 
@@ -273,9 +288,10 @@ test("what new makes for a smart pointer is the pointer's once it takes it, and 
   const told = narrator.tell(run);
   assert.deepStrictEqual(told.objects.map((object) => object.text),
                          ["the `Person` that `p` owned before: destroyed", "`*p` (a `Person`): destroyed"]);
-  // B, while p still owns A, is new's; A, as reset() ends it, is no longer *p.
+  // B, while p still owns A, is what new made for p; A, as reset() ends it, is no longer *p.
   assert.ok(told.steps.includes("With console line 2 written during the call, the constructor `Person::Person()` " +
-                                "finishes: the lifetime of the `Person` made by `new` begins."), told.steps.join("\n"));
+                                "finishes: the lifetime of the `Person` that `new` made for `p` begins."),
+            told.steps.join("\n"));
   assert.ok(told.steps.some((step) => step.includes("the standard library destroys the `Person` that `p` owned before")),
             told.steps.join("\n"));
 });

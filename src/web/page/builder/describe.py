@@ -128,9 +128,12 @@ def in_template(cursor):
 
 def unwrapped(cursor):
     """The expression under the implicit wrappers libclang does not name
-    (conversions, cleanups, materialised temporaries)."""
-    while cursor is not None and cursor.kind == K.UNEXPOSED_EXPR:
-        children = list(cursor.get_children())
+    (conversions, cleanups, materialised temporaries), and under a
+    functional cast, which with one argument is how `Cell(1)` is written:
+    the construction it stands for."""
+    while cursor is not None and cursor.kind in (K.UNEXPOSED_EXPR, K.CXX_FUNCTIONAL_CAST_EXPR):
+        children = [c for c in cursor.get_children()
+                    if cursor.kind == K.UNEXPOSED_EXPR or c.kind.is_expression()]
         if len(children) != 1:
             break
         cursor = children[0]
@@ -210,8 +213,8 @@ class Program:
         leaves a scope that holds one, person_at(its offset); before the
         closing brace of each block that declares one, person_at(the brace's
         offset); at the start of the body of each constructor and destructor
-        of a followed class, person_this(this), which tells which object it
-        is; at the start of each try block, a person_trying, which tells
+        of a followed class, and of its copy and move assignment operators,
+        person_this(this), which tells which object it is; at the start of each try block, a person_trying, which tells
         the program that a handler waits. The page reads the same places
         from the program's description (the events {mark})."""
         path = os.path.realpath(path)
@@ -223,7 +226,7 @@ class Program:
             body = next((c for c in cursor.get_children() if c.kind == K.COMPOUND_STMT), None)
             if body is None:
                 continue
-            if definition["kind"] != "function":
+            if definition["kind"] != "function" or definition["role"] in ("copy assignment", "move assignment"):
                 found.append((body.extent.start.offset + 1, "person_this(this);"))
             found.extend((offset, f"person_at({offset});") for offset in definition["marks"])
             # While a try block runs, a handler waits (run/unwinding.cpp).
@@ -570,7 +573,8 @@ class Events:
                 else:
                     self.full_expression(child)
             return
-        if marked and kind not in (K.COMPOUND_STMT, K.CXX_THROW_EXPR) and (self.eventful(node) or kind in LEAVES):
+        if marked and kind not in (K.COMPOUND_STMT, K.CXX_THROW_EXPR) and (
+                self.eventful(node) or kind in LEAVES or self.program.marked and self.assigns(node)):
             self.mark(node.extent.start.offset, self.program.place(node))
         if kind == K.COMPOUND_STMT:
             self.block(node)
@@ -712,6 +716,13 @@ class Events:
                 return True
         return False
 
+    def assigns(self, node):
+        """Whether `node` assigns to an object of a followed class with its
+        class's own assignment operator (which tells the page which)."""
+        return any(c.kind == K.CALL_EXPR and c.referenced is not None and c.referenced.kind == K.CXX_METHOD and
+                   c.spelling == "operator=" and c.referenced.semantic_parent.get_usr() in self.program.followed
+                   for c in [node, *descendants(node)])
+
     def construction(self, node):
         """The followed class's name if `node` constructs one of its objects."""
         if node.kind == K.CALL_EXPR and node.referenced is not None and \
@@ -743,6 +754,20 @@ class Events:
                 self.roles[unwrapped(argument).hash] = ("parameter", parameter.spelling,
                                                         self.callee(call))
 
+    def elementwise(self, initializer):
+        """Whether a braced list initialises an array's elements one by one,
+        each directly from its item (a construction, no temporary since
+        C++17, or a copy of a variable), the rest by their default
+        constructor, making no other object the page follows."""
+        if initializer.kind != K.INIT_LIST_EXPR:
+            return False
+        for item in (unwrapped(c) for c in initializer.get_children() if c.kind.is_expression()):
+            if item.kind == K.DECL_REF_EXPR:
+                continue
+            if not self.construction(item) or any(self.eventful(c) for c in item.get_children()):
+                return False
+        return True
+
     def variable(self, variable, declared):
         program = self.program
         type_ = variable.type.get_canonical()
@@ -752,8 +777,8 @@ class Events:
             variable.tls_kind != cindex.TLSKind.NONE
         if type_.kind == cindex.TypeKind.CONSTANTARRAY:
             type_name = program.followed_object(type_.element_type)
-            if type_name and not static and \
-                    (initializer is None or initializer.kind == K.CALL_EXPR):
+            if type_name and not static and (initializer is None or initializer.kind == K.CALL_EXPR or
+                                             self.elementwise(initializer)):
                 # Its elements are made first to last.
                 index = program.new_object(variable, "automatic", type_name, variable.spelling,
                                            self.definition["name"])
@@ -791,7 +816,7 @@ class Events:
             return
         own = initializer is not None and self.construction(initializer) and (
             type_.kind == cindex.TypeKind.RECORD or reference)
-        returned = initializer is not None and type_.kind == cindex.TypeKind.RECORD and \
+        returned = initializer is not None and (type_.kind == cindex.TypeKind.RECORD or reference) and \
             self.call_result(initializer)
         if followed and (own or returned):
             index = program.new_object(initializer, "static" if static else "automatic",
@@ -800,6 +825,9 @@ class Events:
             program.objects[index]["usr"] = variable.get_usr()
             if type_.is_const_qualified():
                 program.objects[index]["const"] = True
+            if reference:
+                # (The object is the temporary the reference is bound to.)
+                program.objects[index]["bound"] = True
             if own:
                 for argument in initializer.get_children():
                     self.full_expression(argument)
@@ -912,6 +940,8 @@ class Events:
                 index, _ = object_for(cursor, type_name, False)
                 made.append(index)
                 self.made(index, call=self.callee(cursor))
+                if program.objects[index]["storage"] == "temporary":
+                    program.objects[index]["from"] = self.callee(cursor)
             if cursor.kind == K.CXX_DELETE_EXPR:
                 operand = unwrapped(next(cursor.get_children(), None))
                 target = None

@@ -51,7 +51,8 @@
 //             heldAs (the holder the library made it for, and the one that
 //             holds it now), leftAt (the step from which a container's
 //             reallocation has left it in the old storage), moved (made in
-//             a container's new storage in its place), as (the caller's variable a local returned by
+//             a container's new storage in its place), reallocating (the
+//             new element a container's reallocation makes first), as (the caller's variable a local returned by
 //             name was made in), address (its this), aggregate (braced, with
 //             no constructor of its class)}
 //   stops: each entry and each exit in the order they came, the pause and
@@ -69,6 +70,8 @@
   // page around a program that does none of these, person's own, is built
   // without what follows them: make_page.py writes false for each LESSON.
   var LESSON = true;
+  // The roles of a class's assignment operators.
+  var ASSIGNMENTS = ["copy assignment", "move assignment"];
 
   function createRun(program) {
     var definitions = program.definitions;
@@ -272,9 +275,15 @@
       if (object.address !== undefined && last && about.size) {
         object.element = apart === Math.round(apart) ? last.element + apart : null;
       } else if (object.address !== undefined || object.first) {
-        object.element = objects.filter(function (o) {
+        var holds = objects.filter(function (o) {
           return o !== object && o.holder === object.holder && o.state === "alive" && o.leftAt === undefined;
-        }).length;
+        });
+        object.element = holds.length;
+        // Not where the element after those it holds would be: the library
+        // reallocates, and makes this one in the new storage first.
+        var neighbour = holds.filter(function (o) { return o.address !== undefined && o.element !== null; }).pop();
+        object.reallocating = Boolean(neighbour && about.size && object.address !== undefined &&
+          object.address - neighbour.address !== (object.element - neighbour.element) * about.size);
       }
       objects.forEach(function (old) {
         if (object.element !== null && old !== object && old.holder === object.holder && old.state === "alive" &&
@@ -576,7 +585,7 @@
       var kind = definitions[name].kind;
       // (A constructor the library called that constructs its members
       // first has its own step told first.)
-      if (LESSON && caller && caller.step.pending && caller.step.kind === "construct") settled(caller.step);
+      if (LESSON && caller && caller.step.pending && caller.step.kind !== "destroy") settled(caller.step);
       var step = { kind: kind === "constructor" ? "construct" : kind === "destructor" ? "destroy" : "call",
                    function: name, caller: caller ? caller.name : null, object: null, lines: [],
                    done: false, phase: phase };
@@ -590,6 +599,11 @@
       } else {
         if (!caller && name === "main") step.kind = "start";
         step.places = [header(name)];
+        // A marked copy's assignment operator says which object it assigns
+        // (its this) before it is told.
+        step.pending = LESSON && program.own && ASSIGNMENTS.indexOf(definitions[name].role) >= 0;
+        // (Its statement, where the caller's mark says it is.)
+        if (step.pending && caller) step.at = caller.at;
       }
       steps.push(step);
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
@@ -601,16 +615,20 @@
       return LESSON && step.pending ? current : stop(steps.length - 1, false);
     }
 
-    // A constructor or destructor the library called, once its object is
-    // known (its this, or, without one, as it finishes or calls another):
-    // the object is being constructed or destroyed, and the step is told.
+    // A constructor or destructor the library called, or an assignment,
+    // once its object is known (its this, or, without one, as it finishes
+    // or calls another): the object is being constructed or destroyed, and
+    // the step is told.
     function settled(step) {
       var object = objects[step.object];
       step.pending = false;
-      object.listed = true;
-      if (step.kind === "construct") {
+      if (step.kind === "call") {
+        // (An assignment: its object is as it was.)
+      } else if (step.kind === "construct") {
+        object.listed = true;
         placeHeld(object, steps.indexOf(step));
       } else {
+        object.listed = true;
         object.state = "being destroyed";
       }
       stop(steps.indexOf(step), false);
@@ -740,7 +758,11 @@
       }
       var pending = call.step.pending;
       var step = call.step, object = objects[step.object];
-      if (step.kind === "construct") {
+      if (step.kind === "call") {
+        var assigned = lastAlive(function (o) { return o.address === value; });
+        if (assigned >= 0) step.object = assigned;
+        if (step.pending) settled(step);
+      } else if (step.kind === "construct") {
         object.address = value;
         if (step.pending) settled(step);
       } else if (step.kind === "destroy" && (object.address !== value || step.pending)) {

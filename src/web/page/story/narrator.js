@@ -169,10 +169,17 @@
         object.heldAs !== undefined ? object.heldAs : object.holder;
     }
 
+    // Whether `object` is the temporary a reference is bound to, which
+    // lives as long as the reference.
+    function bound(object) {
+      return LESSON && object.site !== null && object.site !== undefined && program.objects[object.site].bound;
+    }
+
     // What an object is called in a sentence: the expression that
     // designates it, or what the page knows of it.
     function called(object, objects, step) {
       var known = { type: code(object.type), owner: object.owner && code(object.owner) };
+      if (bound(object) && object.element === null) return say("boundTo", { type: known.type, object: code(object.name) });
       var named = expression(object, objects, step);
       if (named) return code(named);
       if (LESSON && object.parent !== null && object.parent !== undefined) {
@@ -186,7 +193,11 @@
         return part.kind === "base" ? say("baseOf", { type: known.type, object: whole }) :
           say("memberOf", { member: code(part.name), object: whole });
       }
-      if (object.storage === "temporary") return say("theTemporary", known);
+      if (object.storage === "temporary") {
+        // One a function returned is told from the others by it.
+        var from = LESSON && object.site !== null && program.objects[object.site].from;
+        return from ? say("temporaryFrom", { type: known.type, "function": code(from) }) : say("theTemporary", known);
+      }
       if (LESSON && held(object, step) && leftBehind(object, step)) {
         return say("leftBehind", { element: code(program.holders[object.holder].name + "[" + object.element + "]") });
       }
@@ -194,6 +205,10 @@
         return say(ownedBefore(object, step) ? "ownedBefore" : "heldBy",
                    { type: known.type, holder: code(program.holders[holderOf(object, step)].name) });
       }
+      // What new made for a smart pointer that has not yet taken it.
+      var taker = LESSON && (object.owning !== undefined ? object.owning :
+        object.heldFrom !== undefined && !held(object, step) ? object.holder : undefined);
+      if (taker !== undefined) return say("madeByNewFor", { type: known.type, holder: code(program.holders[taker].name) });
       if (object.storage === "dynamic") return say("madeByNew", known);
       return say(object.owner ? "madeIn" : object.phase === "before" ? "madeBefore" : "madeAfter", known);
     }
@@ -211,6 +226,7 @@
       }
       if (LESSON && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
                                                   local: code(object.name), owner: code(object.owner) });
+      if (bound(object)) return called(object, objects, null);
       if (object.name && object.element === null) {
         var declared = LESSON && object.site !== null && program.objects[object.site].const ? "const " : "";
         return code(declared + object.type + " " + object.name);
@@ -220,7 +236,10 @@
         return expression(object, objects, null) || leftBehind(object, null) ? say("partLabel", known) :
           known.object;
       }
-      if (object.storage === "temporary") return say("aTemporary", known);
+      if (object.storage === "temporary") {
+        return LESSON && object.site !== null && program.objects[object.site].from ? known.object :
+          say("aTemporary", known);
+      }
       return object.storage === "dynamic" && object.pointer ? say("newObject", known) : known.object;
     }
 
@@ -247,12 +266,15 @@
         return step.status === null ? "mainReturns" : "mainReturnsStatus";
       case "call":
         if (LESSON && done && step.elided) return "returnsToElided";
-        if (LESSON && !done && caller && ASSIGNMENTS[role(step)]) return "callsAssignment";
+        if (LESSON && !done && caller && ASSIGNMENTS[role(step)]) return object && step.at ? "assigns" : "callsAssignment";
         return done ? (caller ? "returnsTo" : "returns") :
           caller ? "calls" : before ? "runsBeforeMain" : "runsAfterMain";
       case "construct":
         if (done) return "constructed";
-        if (LESSON && step.holder !== undefined) return object.moved ? "constructMovedHeld" : "constructHeld";
+        if (LESSON && step.holder !== undefined) {
+          return object.moved ? "constructMovedHeld" : object.reallocating ? "constructNewInNewStorage" :
+            "constructHeld";
+        }
         if (LESSON && step.part) {
           return objects[object.parent].aggregate ? "constructAggregatePart" :
             partOf(object, objects).kind !== "base" ? "constructMember" :
@@ -268,6 +290,7 @@
         if (LESSON && object.element !== null) {
           return object.storage === "dynamic" ? "constructNewElement" : "constructElement";
         }
+        if (bound(object)) return "constructBound";
         return object.storage === "temporary" ? "constructTemporary" : LESSON && object.storage === "parameter" ?
           "constructParameter" : object.storage === "dynamic" ? "constructNew" :
           before ? "constructBeforeMain" : "construct";
@@ -295,13 +318,34 @@
         }
         if (LESSON && step.end && step.end.through) return "destroyDeleteVirtual";
         if (LESSON && step.end && step.end.how === "delete" && object.element !== null) return "destroyDeleteElement";
+        if (bound(object) && step.end && (step.end.how === "scope" || step.end.how === "leave")) {
+          return step.end.how === "scope" ? "destroyBoundScope" : "destroyBoundLeave";
+        }
         return step.end ? ENDS[step.end.how] : "destroyUnknown";
       }
     }
 
+    // The entries that go on a series of one array's or container's
+    // elements, in the same place: after the first, each says only which
+    // comes next.
+    var SERIES = { constructElement: "nextConstruct", constructNewElement: "nextConstruct",
+                   destroyElement: "nextDestroy", destroyLeaveElement: "nextDestroy",
+                   destroyDeleteElement: "nextDestroy", destroyLeftBehind: "nextDestroy",
+                   destroyHeldElement: "nextDestroy", destroyHeldScope: "nextDestroy", destroyHeldLeave: "nextDestroy" };
+    function goesOn(name, step, before, objects) {
+      if (!before || !SERIES[name] || before.kind !== step.kind) return false;
+      var was = kindOf(before, objects[before.object], false, objects), object = objects[step.object],
+        previous = objects[before.object];
+      var where = function (s) { return JSON.stringify(s.kind === "construct" ? s.site : s.end && s.end.at); };
+      return was === name &&
+        where(before) === where(step) && (object.holder !== undefined ? previous.holder === object.holder :
+          previous.site === object.site && previous.element !== null);
+    }
+
     // One stop in words: a step's entry, or with `done` its exit. An exit
-    // that wrote lines has a sentence of its own that says which.
-    function sentence(step, done, objects) {
+    // that wrote lines has a sentence of its own that says which. `before`:
+    // the entry told before it.
+    function sentence(step, done, objects, before) {
       var object = step.object === null || step.object === undefined ? null : objects[step.object];
       var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at :
         LESSON && step.at || null;
@@ -322,6 +366,7 @@
         values.holder = object.holder !== undefined && code(program.holders[holderOf(object, step)].name);
         values.statement = step.end && step.end.by && code(step.end.by);
         values.base = step.end && step.end.through && code(step.end.through);
+        values.reference = bound(object) && code(object.name);
       }
       if (LESSON && step.result && step.result.from !== undefined) {
         values.local = code(program.objects[step.result.from].name);
@@ -332,6 +377,7 @@
         values.object = code(local.as.name);
       }
       var name = kindOf(step, object, done, objects);
+      if (LESSON && !done && goesOn(name, step, before, objects)) name = SERIES[name];
       if (done && step.lines.length) {
         values.lines = lineList(step.lines);
         name += "Wrote";
@@ -372,7 +418,12 @@
     function tell(run) {
       var stops = run.stops(), steps = run.steps(), objects = run.objects();
       toldSteps = steps;
-      var texts = stops.map(function (stop) { return sentence(steps[stop.step], stop.done, objects); });
+      var before = null;
+      var texts = stops.map(function (stop) {
+        var text = sentence(steps[stop.step], stop.done, objects, before);
+        if (!stop.done) before = steps[stop.step];
+        return text;
+      });
       var last = stops.length - 1;
       return {
         steps: texts,
