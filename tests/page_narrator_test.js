@@ -290,7 +290,7 @@ test("what new makes for a smart pointer is the pointer's once it takes it, and 
                          ["the `Person` that `p` owned before: destroyed", "`*p` (a `Person`): destroyed"]);
   // B, while p still owns A, is what new made for p; A, as reset() ends it, is no longer *p.
   assert.ok(told.steps.includes("With console line 2 written during the call, the constructor `Person::Person()` " +
-                                "finishes: the lifetime of the `Person` that `new` made for `p` begins."),
+                                "finishes: the lifetime of the `Person` that `new` made for `p` on line 5 begins."),
             told.steps.join("\n"));
   assert.ok(told.steps.some((step) => step.includes("the standard library destroys the `Person` that `p` owned before")),
             told.steps.join("\n"));

@@ -388,6 +388,16 @@ class Program:
                              "owner": owner, "at": place or self.place(site)})
         return len(self.objects) - 1
 
+    def spelling(self, cursor):
+        """The source's text of an expression, where it is short, on one
+        line and ASCII (what a sentence can quote as code), or None."""
+        start, end = cursor.extent.start, cursor.extent.end
+        if start.file is None or start.line != end.line or end.offset - start.offset > 40:
+            return None
+        with open(start.file.name, "rb") as f:
+            text = f.read()[start.offset:end.offset]
+        return text.decode("ascii") if text.isascii() and b"\n" not in text else None
+
     def collect_statics(self, cursor):
         """Objects with static storage at namespace scope, in the order each
         file defines them (the order they are made in, within a file)."""
@@ -893,6 +903,11 @@ class Events:
                 return program.new_object(cursor, "dynamic", type_name,
                                           owner=self.definition["name"]), False
             index = program.new_object(cursor, "temporary", type_name, owner=self.definition["name"])
+            spelled = program.spelling(cursor)
+            if spelled and spelled.startswith(type_name):
+                # As the source writes it, Money(50): the page tells it
+                # from the other temporaries by it.
+                program.objects[index]["spelled"] = spelled
             temporaries.append((index, "expression"))
             return index, True
 

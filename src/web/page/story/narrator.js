@@ -195,8 +195,9 @@
       }
       if (object.storage === "temporary") {
         // One a function returned is told from the others by it.
-        var from = LESSON && object.site !== null && program.objects[object.site].from;
-        return from ? say("temporaryFrom", { type: known.type, "function": code(from) }) : say("theTemporary", known);
+        var about = LESSON && object.site !== null ? program.objects[object.site] : {};
+        return about.from ? say("temporaryFrom", { type: known.type, "function": code(about.from) }) :
+          about.spelled ? say("temporarySpelled", { expression: code(about.spelled) }) : say("theTemporary", known);
       }
       if (LESSON && held(object, step) && leftBehind(object, step)) {
         return say("leftBehind", { element: code(program.holders[object.holder].name + "[" + object.element + "]") });
@@ -208,7 +209,10 @@
       // What new made for a smart pointer that has not yet taken it.
       var taker = LESSON && (object.owning !== undefined ? object.owning :
         object.heldFrom !== undefined && !held(object, step) ? object.holder : undefined);
-      if (taker !== undefined) return say("madeByNewFor", { type: known.type, holder: code(program.holders[taker].name) });
+      if (taker !== undefined) {
+        return say("madeByNewFor", { type: known.type, holder: code(program.holders[taker].name),
+                                     line: program.objects[object.site].at[1] });
+      }
       if (object.storage === "dynamic") return say("madeByNew", known);
       return say(object.owner ? "madeIn" : object.phase === "before" ? "madeBefore" : "madeAfter", known);
     }
@@ -237,8 +241,8 @@
           known.object;
       }
       if (object.storage === "temporary") {
-        return LESSON && object.site !== null && program.objects[object.site].from ? known.object :
-          say("aTemporary", known);
+        var about = LESSON && object.site !== null ? program.objects[object.site] : {};
+        return about.from || about.spelled ? known.object : say("aTemporary", known);
       }
       return object.storage === "dynamic" && object.pointer ? say("newObject", known) : known.object;
     }
@@ -293,7 +297,7 @@
         if (bound(object)) return "constructBound";
         return object.storage === "temporary" ? "constructTemporary" : LESSON && object.storage === "parameter" ?
           "constructParameter" : object.storage === "dynamic" ? "constructNew" :
-          before ? "constructBeforeMain" : "construct";
+          before ? "constructBeforeMain" : LESSON && object.time > 1 ? "constructAgain" : "construct";
       default:
         if (done) return "destroyed";
         if (LESSON && object.holder !== undefined && step.end) {
@@ -326,10 +330,10 @@
     }
 
     // The entries that go on a series of one array's or container's
-    // elements, in the same place: after the first, each says only which
-    // comes next.
+    // elements, in the same place, or of one whole's members: after the
+    // first, each says only which comes next.
     var SERIES = { constructElement: "nextConstruct", constructNewElement: "nextConstruct",
-                   destroyElement: "nextDestroy", destroyLeaveElement: "nextDestroy",
+                   constructMember: "nextConstruct", destroyMember: "nextDestroy", destroyElement: "nextDestroy", destroyLeaveElement: "nextDestroy",
                    destroyDeleteElement: "nextDestroy", destroyLeftBehind: "nextDestroy",
                    destroyHeldElement: "nextDestroy", destroyHeldScope: "nextDestroy", destroyHeldLeave: "nextDestroy" };
     function goesOn(name, step, before, objects) {
@@ -337,8 +341,10 @@
       var was = kindOf(before, objects[before.object], false, objects), object = objects[step.object],
         previous = objects[before.object];
       var where = function (s) { return JSON.stringify(s.kind === "construct" ? s.site : s.end && s.end.at); };
-      return was === name &&
-        where(before) === where(step) && (object.holder !== undefined ? previous.holder === object.holder :
+      // (A whole's members, each declared on a line of its own.)
+      var part = object.parent !== null && object.parent !== undefined;
+      return was === name && (part || where(before) === where(step)) &&
+        (object.holder !== undefined ? previous.holder === object.holder : part ? previous.parent === object.parent :
           previous.site === object.site && previous.element !== null);
     }
 
@@ -350,7 +356,7 @@
       var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at :
         LESSON && step.at || null;
       var defined = program && program.definitions[step.function];
-      var values = { "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
+      var values = { n: object && object.time, "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
                      assignment: LESSON && ASSIGNMENTS[role(step)] && say(ASSIGNMENTS[role(step)]),
                      object: object && called(object, objects, step), type: object && code(object.type),
                      place: at && place(at),
