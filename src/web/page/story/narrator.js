@@ -179,7 +179,7 @@
     // designates it, or what the page knows of it.
     function called(object, objects, step) {
       var known = { type: code(object.type), owner: object.owner && code(object.owner) };
-      if (bound(object) && object.element === null) return say("boundTo", { type: known.type, object: code(object.name) });
+      if (LESSON && bound(object) && object.element === null) return say("boundTo", { type: known.type, object: code(object.name) });
       var named = expression(object, objects, step);
       if (named) return code(named);
       if (LESSON && object.parent !== null && object.parent !== undefined) {
@@ -230,7 +230,7 @@
       }
       if (LESSON && object.as) return say("elidedLabel", { object: code(object.type + " " + object.as.name),
                                                   local: code(object.name), owner: code(object.owner) });
-      if (bound(object)) return called(object, objects, null);
+      if (LESSON && bound(object)) return called(object, objects, null);
       if (object.name && object.element === null) {
         var declared = LESSON && object.site !== null && program.objects[object.site].const ? "const " : "";
         return code(declared + object.type + " " + object.name);
@@ -294,7 +294,7 @@
         if (LESSON && object.element !== null) {
           return object.storage === "dynamic" ? "constructNewElement" : "constructElement";
         }
-        if (bound(object)) return "constructBound";
+        if (LESSON && bound(object)) return "constructBound";
         return object.storage === "temporary" ? "constructTemporary" : LESSON && object.storage === "parameter" ?
           "constructParameter" : object.storage === "dynamic" ? "constructNew" :
           before ? "constructBeforeMain" : LESSON && object.time > 1 ? "constructAgain" : "construct";
@@ -322,7 +322,7 @@
         }
         if (LESSON && step.end && step.end.through) return "destroyDeleteVirtual";
         if (LESSON && step.end && step.end.how === "delete" && object.element !== null) return "destroyDeleteElement";
-        if (bound(object) && step.end && (step.end.how === "scope" || step.end.how === "leave")) {
+        if (LESSON && bound(object) && step.end && (step.end.how === "scope" || step.end.how === "leave")) {
           return step.end.how === "scope" ? "destroyBoundScope" : "destroyBoundLeave";
         }
         return step.end ? ENDS[step.end.how] : "destroyUnknown";
@@ -356,7 +356,7 @@
       var at = step.kind === "construct" ? step.site : step.kind === "destroy" && step.end ? step.end.at :
         LESSON && step.at || null;
       var defined = program && program.definitions[step.function];
-      var values = { n: object && object.time, "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
+      var values = { n: LESSON && object && object.time, "function": code(step.function), caller: step.caller && code(step.caller), status: step.status,
                      assignment: LESSON && ASSIGNMENTS[role(step)] && say(ASSIGNMENTS[role(step)]),
                      object: object && called(object, objects, step), type: object && code(object.type),
                      place: at && place(at),
@@ -427,7 +427,7 @@
       var before = null;
       var texts = stops.map(function (stop) {
         var text = sentence(steps[stop.step], stop.done, objects, before);
-        if (!stop.done) before = steps[stop.step];
+        if (LESSON && !stop.done) before = steps[stop.step];
         return text;
       });
       var last = stops.length - 1;
