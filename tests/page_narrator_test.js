@@ -278,7 +278,8 @@ test("a base of a base is named as an indirect base of the object they are in", 
     "the `Vehicle` base-class subobject of `f`: alive"]);
 });
 
-test("what new makes for a smart pointer is the pointer's once it takes it, and no longer once it lets go", () => {
+test("what new makes for a smart pointer is the pointer's once it takes it, and no longer once it lets go " +
+     "(reset() lets go before it ends it)", () => {
   const narrator = createNarrator(WORDS.en, "en", OWNED.program), run = createRun(OWNED.program);
   const story = [];
   for (const [what, argument] of OWNED_EVENTS) {
@@ -287,7 +288,8 @@ test("what new makes for a smart pointer is the pointer's once it takes it, and 
   }
   const told = narrator.tell(run);
   assert.deepStrictEqual(told.objects.map((object) => object.text),
-                         ["the `Person` that `p` owned before: destroyed", "`*p` (a `Person`): destroyed"]);
+                         ["the `Person` that `p` owned before: destroyed",
+                          "the `Person` that `p` owned before: destroyed"]);
   // B, while p still owns A, is what new made for p; A, as reset() ends it, is no longer *p.
   assert.ok(told.steps.includes("With console line 2 written during the call, the constructor `Person::Person()` " +
                                 "finishes: the lifetime of the `Person` that `new` made for `p` on line 5 begins."),

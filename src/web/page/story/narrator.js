@@ -114,7 +114,7 @@
       if (LESSON && held(object, step)) {
         // One its pointer no longer owns, or one a container's reallocation
         // left in its old storage, has no expression of its own.
-        if (ownedBefore(object, step) || leftBehind(object, step)) return null;
+        if (ownedBefore(object, step) || leftBehind(object, step) || letGo(object, objects, step)) return null;
         var holder = program.holders[holderOf(object, step)];
         return holder.kind === "pointer" ? "*" + holder.name : holder.kind === "sequence" && element ?
           holder.name + element : null;
@@ -152,6 +152,17 @@
     }
     function ownedBefore(object, step) {
       return object.before !== undefined && !(step && object.before > toldSteps.indexOf(step));
+    }
+    // Whether its pointer had let go of it (reset(), an assignment) by the
+    // time of `step`: the library ended it apart from its pointer's end.
+    function letGo(object, objects, step) {
+      var index = objects.indexOf(object);
+      var ending = toldSteps.find(function (s) {
+        return s.kind === "destroy" && s.object === index && s.holder !== undefined;
+      });
+      return Boolean(ending && ending.end && ending.end.how === "library" &&
+                     program.holders[ending.holder].kind === "pointer" &&
+                     (!step || toldSteps.indexOf(ending) <= toldSteps.indexOf(step)));
     }
     function leftBehind(object, step) {
       return object.leftAt !== undefined && !(step && object.leftAt > toldSteps.indexOf(step));
@@ -203,7 +214,7 @@
         return say("leftBehind", { element: code(program.holders[object.holder].name + "[" + object.element + "]") });
       }
       if (LESSON && held(object, step)) {
-        return say(ownedBefore(object, step) ? "ownedBefore" : "heldBy",
+        return say(ownedBefore(object, step) || letGo(object, objects, step) ? "ownedBefore" : "heldBy",
                    { type: known.type, holder: code(program.holders[holderOf(object, step)].name) });
       }
       // What new made for a smart pointer that has not yet taken it.
@@ -330,10 +341,12 @@
     }
 
     // The entries that go on a series of one array's or container's
-    // elements, in the same place, or of one whole's members: after the
-    // first, each says only which comes next.
+    // elements, in the same place, of one whole's members, or of the
+    // temporaries one full-expression ends: after the first, each says only
+    // which comes next.
     var SERIES = { constructElement: "nextConstruct", constructNewElement: "nextConstruct",
-                   constructMember: "nextConstruct", destroyMember: "nextDestroy", destroyElement: "nextDestroy", destroyLeaveElement: "nextDestroy",
+                   constructMember: "nextConstruct", constructAggregatePart: "nextConstruct",
+                   destroyMember: "nextDestroy", destroyExpression: "nextDestroy", destroyElement: "nextDestroy", destroyLeaveElement: "nextDestroy",
                    destroyDeleteElement: "nextDestroy", destroyLeftBehind: "nextDestroy",
                    destroyHeldElement: "nextDestroy", destroyHeldScope: "nextDestroy", destroyHeldLeave: "nextDestroy" };
     function goesOn(name, step, before, objects) {
@@ -343,9 +356,10 @@
       var where = function (s) { return JSON.stringify(s.kind === "construct" ? s.site : s.end && s.end.at); };
       // (A whole's members, each declared on a line of its own.)
       var part = object.parent !== null && object.parent !== undefined;
-      return was === name && (part || where(before) === where(step)) &&
+      // (The temporaries of one full-expression, whatever they are.)
+      return was === name && (part || where(before) === where(step)) && (name === "destroyExpression" ||
         (object.holder !== undefined ? previous.holder === object.holder : part ? previous.parent === object.parent :
-          previous.site === object.site && previous.element !== null);
+          previous.site === object.site && previous.element !== null));
     }
 
     // One stop in words: a step's entry, or with `done` its exit. An exit
