@@ -306,7 +306,8 @@
           return object.storage === "dynamic" ? "constructNewElement" : "constructElement";
         }
         if (LESSON && bound(object)) return "constructBound";
-        return object.storage === "temporary" ? "constructTemporary" : LESSON && object.storage === "parameter" ?
+        return object.storage === "temporary" ? (LESSON && program.objects[object.site].spelled ?
+          "constructSpelledTemporary" : "constructTemporary") : LESSON && object.storage === "parameter" ?
           "constructParameter" : object.storage === "dynamic" ? "constructNew" :
           before ? "constructBeforeMain" : LESSON && object.time > 1 ? "constructAgain" : "construct";
       default:
