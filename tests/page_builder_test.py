@@ -285,6 +285,16 @@ class Program(unittest.TestCase):
                                         prelude=prelude)
                 self.assertEqual(self.story(data), [event.format(**at) for event in known])
 
+    def test_the_page_knows_the_marks_by_the_numbers_the_program_tells(self):
+        # run/protocol.h's kinds of mark, person_mark_<name> = n, are the
+        # model's MARKS, <name>: n, every one of them.
+        run = pathlib.Path(MARK.__file__).resolve().parent.parent / "run"
+        told = dict(re.findall(r"person_mark_(\w+) = (\d+)", (run / "protocol.h").read_text()))
+        model = (run / "model.js").read_text()
+        known = dict(re.findall(r"(\w+): (\d+)", re.search(r"var MARKS = \{([^}]*)\}", model)[1]))
+        self.assertEqual(known, told)
+        self.assertEqual(len(told), 3)
+
     def test_a_marked_copy_moves_no_line(self):
         # Every line keeps its number and its file, whatever the file's name;
         # a UTF-8 byte order mark stays the first thing in the file.

@@ -29,7 +29,7 @@ const zlib = require("node:zlib");
 const { faults, FULL_STOP } = require("./typography.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
-const { createRun } = require(path.join(WEB, "run", "model.js"));
+const { createRun, MARKS } = require(path.join(WEB, "run", "model.js"));
 const { createNarrator } = require(path.join(WEB, "story", "narrator.js"));
 const RECORDS = path.join(__dirname, "stories");
 // What a native lesson reads: its key, a line of its own.
@@ -97,7 +97,7 @@ function run(parts, told) {
       return false;
     },
     onMark(what, value) {
-      if (what === 2 && value) terminated = value;
+      if (what === MARKS.thrown && value) terminated = value;
       if (model.mark(what, value)) heard();
     },
     onStop: () => Promise.resolve(),

@@ -214,9 +214,10 @@ class Program:
         closing brace of each block that declares one, person_at(the brace's
         offset); at the start of the body of each constructor and destructor
         of a followed class, and of its copy and move assignment operators,
-        person_this(this), which tells which object it is; at the start of each try block, a person_trying, which tells
-        the program that a handler waits. The page reads the same places
-        from the program's description (the events {mark})."""
+        person_this(this), which tells which object it is; at the start of
+        each try block, a person_trying, which tells the program that a
+        handler waits (run/protocol.h declares them). The page reads the
+        same places from the program's description (the events {mark})."""
         path = os.path.realpath(path)
         found = []
         for definition in self.definitions.values():

@@ -29,17 +29,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import describe  # noqa: E402  (beside this file)
 
 
-# What the marks call (run/marks.cpp, run/unwinding.cpp), declared once in
-# each translation unit however many marked copies it includes.
-PROLOGUE = """#ifndef PERSON_MARKED
-#define PERSON_MARKED
-extern "C" void person_at(int), person_this(const void*);
-struct person_trying {
-    person_trying();
-    ~person_trying();
-};
-#endif
-"""
+# What the marks call (run/marks.cpp, run/unwinding.cpp), as run/protocol.h
+# declares it for them, declared once in each translation unit however many
+# marked copies it includes.
+PROTOCOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "run", "protocol.h")
+
+
+def prologue():
+    with open(PROTOCOL, encoding="utf-8") as f:
+        text = f.read()
+    declared = text.split("// marked copies: from here\n")[1].split("// marked copies: to here\n")[0]
+    return f"#ifndef PERSON_MARKED\n#define PERSON_MARKED\n{declared}#endif\n"
 BOM = b"\xef\xbb\xbf"
 
 
@@ -54,7 +54,7 @@ def marked(text, insertions, path):
     body = b"".join(parts)
     bom = BOM if body.startswith(BOM) else b""
     name = path.replace("\\", "\\\\").replace('"', '\\"')
-    header = (PROLOGUE + f'#line 1 "{name}"\n').encode("utf-8")
+    header = (prologue() + f'#line 1 "{name}"\n').encode("utf-8")
     return bom + header + body[len(bom):]
 
 

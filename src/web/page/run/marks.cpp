@@ -12,23 +12,21 @@
 
 #include <emscripten.h>
 
-#define PERSON_NOT_TRACED __attribute__((no_instrument_function))
+#include "protocol.h"
 
 namespace {
 
-EM_JS(int, tell_mark, (int what, int value), {
-    return Module.onMark && Module.onMark(what, value) ? 1 : 0;
+EM_JS(int, tell_mark, (int kind, int value), {
+    return Module.onMark && Module.onMark(kind, value) ? 1 : 0;
 });
 
 } // namespace
 
 extern "C" {
 
-void person_stop();
-
-PERSON_NOT_TRACED void person_mark(int what, int value)
+PERSON_NOT_TRACED void person_mark(int kind, int value)
 {
-    if (tell_mark(what, value) != 0) {
+    if (tell_mark(kind, value) != 0) {
         person_stop();
     }
 }
@@ -37,13 +35,13 @@ PERSON_NOT_TRACED void person_mark(int what, int value)
 // at, or of the closing brace of the block it is leaving.
 PERSON_NOT_TRACED void person_at(int offset)
 {
-    person_mark(0, offset);
+    person_mark(person_mark_at, offset);
 }
 
 // The object whose constructor's or destructor's body begins.
 PERSON_NOT_TRACED void person_this(const void* self)
 {
-    person_mark(1, static_cast<int>(reinterpret_cast<std::uintptr_t>(self)));
+    person_mark(person_mark_self, static_cast<int>(reinterpret_cast<std::uintptr_t>(self)));
 }
 
 } // extern "C"

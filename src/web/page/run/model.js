@@ -70,6 +70,9 @@
   // page around a program that does none of these, person's own, is built
   // without what follows them: make_page.py writes false for each LESSON.
   var LESSON = true;
+  // The kinds of mark a program tells the page (onMark's first argument),
+  // as run/protocol.h numbers them.
+  var MARKS = { at: 0, self: 1, thrown: 2 };
   // The roles of a class's assignment operators.
   var ASSIGNMENTS = ["copy assignment", "move assignment"];
 
@@ -742,11 +745,11 @@
     // for the object made at that address that is still alive. True if
     // that made a step a stop (one the library's code called).
     function mark(what, value) {
-      if (LESSON && what === 2) return throwing(value);
-      var told = LESSON && what === 0 && thrown !== null && landed(value);
+      if (LESSON && what === MARKS.thrown) return throwing(value);
+      var told = LESSON && what === MARKS.at && thrown !== null && landed(value);
       var call = top();
       if (!LESSON || !call) return false;
-      if (what === 0) {
+      if (what === MARKS.at) {
         handed();
         var at = definitions[call.name].events.findIndex(function (event) { return event.mark === value; });
         if (at >= 0) {
@@ -871,4 +874,5 @@
   }
 
   exports.createRun = createRun;
+  exports.MARKS = MARKS;
 })(typeof module === "object" && module.exports ? module.exports : (this.personModel = {}));

@@ -15,7 +15,7 @@
 
 #include <emscripten.h>
 
-#define PERSON_NOT_TRACED __attribute__((no_instrument_function))
+#include "protocol.h"
 
 namespace {
 

@@ -16,9 +16,7 @@
 #include <exception>
 #include <typeinfo>
 
-#define PERSON_NOT_TRACED __attribute__((no_instrument_function))
-
-extern "C" void person_mark(int what, int value);
+#include "protocol.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ void* last_thrown = nullptr;
 // the status the program ends with where no handler waits, else 0.
 PERSON_NOT_TRACED void tell_throw(int ending)
 {
-    person_mark(2, ending);
+    person_mark(person_mark_thrown, ending);
 }
 
 } // namespace
@@ -88,12 +86,7 @@ PERSON_NOT_TRACED void __wrap___cxa_rethrow()
 
 } // extern "C"
 
-// Opens each try block of a marked copy (which declares it the same way):
-// while one lives, a handler waits.
-struct person_trying {
-    person_trying();
-    ~person_trying();
-};
+// Opens each try block of a marked copy: while one lives, a handler waits.
 
 PERSON_NOT_TRACED person_trying::person_trying()
 {
