@@ -609,6 +609,7 @@
         if (step.pending && caller) step.at = caller.at;
       }
       steps.push(step);
+      if (LESSON && step.holder !== undefined && step.kind === "destroy" && !step.pending) letGo(step);
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
                    pauses: 0, from: bytes.length, self: LESSON && step.kind !== "call" ? step.object : null });
       // How deep in the library's code the call began: a handler in it
@@ -633,8 +634,19 @@
       } else {
         object.listed = true;
         object.state = "being destroyed";
+        letGo(step);
       }
       stop(steps.indexOf(step), false);
+    }
+    // What a smart pointer's library code ends apart from the pointer's own
+    // end (its reset(), an assignment), the pointer let go of first: from
+    // that step on, it owned it before.
+    function letGo(step) {
+      var object = objects[step.object];
+      if (step.end && step.end.how === "library" && program.holders[step.holder].kind === "pointer" &&
+          object.before === undefined) {
+        object.before = steps.indexOf(step);
+      }
     }
 
     function exit(name) {

@@ -114,7 +114,7 @@
       if (LESSON && held(object, step)) {
         // One its pointer no longer owns, or one a container's reallocation
         // left in its old storage, has no expression of its own.
-        if (ownedBefore(object, step) || leftBehind(object, step) || letGo(object, objects, step)) return null;
+        if (ownedBefore(object, step) || leftBehind(object, step)) return null;
         var holder = program.holders[holderOf(object, step)];
         return holder.kind === "pointer" ? "*" + holder.name : holder.kind === "sequence" && element ?
           holder.name + element : null;
@@ -152,17 +152,6 @@
     }
     function ownedBefore(object, step) {
       return object.before !== undefined && !(step && object.before > toldSteps.indexOf(step));
-    }
-    // Whether its pointer had let go of it (reset(), an assignment) by the
-    // time of `step`: the library ended it apart from its pointer's end.
-    function letGo(object, objects, step) {
-      var index = objects.indexOf(object);
-      var ending = toldSteps.find(function (s) {
-        return s.kind === "destroy" && s.object === index && s.holder !== undefined;
-      });
-      return Boolean(ending && ending.end && ending.end.how === "library" &&
-                     program.holders[ending.holder].kind === "pointer" &&
-                     (!step || toldSteps.indexOf(ending) <= toldSteps.indexOf(step)));
     }
     function leftBehind(object, step) {
       return object.leftAt !== undefined && !(step && object.leftAt > toldSteps.indexOf(step));
@@ -214,7 +203,7 @@
         return say("leftBehind", { element: code(program.holders[object.holder].name + "[" + object.element + "]") });
       }
       if (LESSON && held(object, step)) {
-        return say(ownedBefore(object, step) || letGo(object, objects, step) ? "ownedBefore" : "heldBy",
+        return say(ownedBefore(object, step) ? "ownedBefore" : "heldBy",
                    { type: known.type, holder: code(program.holders[holderOf(object, step)].name) });
       }
       // What new made for a smart pointer that has not yet taken it.
