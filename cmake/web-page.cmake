@@ -115,6 +115,9 @@ function(person_traced_page target page main)
     target_link_libraries(${target} PRIVATE person_options)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     if(NOT arg_MARKED)
+        # A main of ours formats no time: Emscripten's strftime_l, which the
+        # stream's locale links, is left out (src/web/no_time_formats.cpp).
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/web/no_time_formats.cpp)
         person_traced_objects(${target}_traced ${main} ${PROJECT_SOURCE_DIR}/src/person.cpp)
         target_link_libraries(${target} PRIVATE ${target}_traced)
         target_link_options(${target} PRIVATE "-sASYNCIFY_REMOVE=std::*")
