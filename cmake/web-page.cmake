@@ -22,11 +22,13 @@
 # teacher's file's parts (sources.py), reads the program's sources
 # (describe.py) and makes the page (make_page.py); run/ traces the running
 # program (trace.cpp; marks.cpp and unwinding.cpp for a teacher's) and
-# models what ran (model.js);
+# models what ran (model.js), in one session of the program's run, on its
+# host (session.js, emscripten.js);
 # story/ puts that into words (narrator.js, words.json); view/ shows them.
 set(person_page_dir ${PROJECT_SOURCE_DIR}/src/web/page)
 set(person_page_parts ${person_page_dir}/view/page.html ${person_page_dir}/run/model.js
-    ${person_page_dir}/story/narrator.js ${person_page_dir}/story/words.json
+    ${person_page_dir}/run/lesson-model.js ${person_page_dir}/story/lesson-narrator.js
+    ${person_page_dir}/run/session.js ${person_page_dir}/run/emscripten.js ${person_page_dir}/story/narrator.js ${person_page_dir}/story/words.json
     ${person_page_dir}/story/lesson-words.json)
 set(person_make_page ${person_page_dir}/builder/make_page.py)
 function(person_web_page target page)
@@ -64,8 +66,10 @@ function(person_web_page target page)
     add_custom_command(OUTPUT ${page}
         COMMAND ${PERSON_FONT_PYTHON} ${person_make_page} ${person_page_dir}/view/page.html
                 $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/${target}.wasm
-                ${person_font} ${person_page_dir}/run/model.js ${person_page_dir}/story/narrator.js
+                ${person_font} ${person_page_dir}/run/model.js ${person_page_dir}/run/session.js
+                ${person_page_dir}/run/emscripten.js ${person_page_dir}/story/narrator.js
                 ${person_page_dir}/story/words.json ${page}
+                --lesson ${person_page_dir}/run/lesson-model.js ${person_page_dir}/story/lesson-narrator.js
                 --more-strings ${person_page_dir}/story/lesson-words.json ${shown}
         DEPENDS ${target} ${person_page_parts} ${person_make_page} ${person_page_dir}/builder/describe.py
                 ${person_page_dir}/builder/sources.py

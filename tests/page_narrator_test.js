@@ -27,7 +27,7 @@ for (const [language, more] of Object.entries(
 
 // The words the view says itself, never the narrator's stories.
 const VIEW_WORDS = ["languageName", "title", "intro", "language", "codePage", "cp936", "cp65001", "cp437", "cp1252",
-                    "runAgain", "step", "next", "stepHelp", "console", "objects", "steps", "source", "bytes",
+                    "runAgain", "step", "next", "back", "goTo", "stopOf", "earlier", "stepHelp", "console", "objects", "steps", "source", "bytes",
                     "about", "fontNotice", "exited", "stopped", "cannotStart", "noWebAssembly", "terminated"];
 
 const MADE = [...Buffer.from("50 65 72 73 6f 6e b5 c4 c4 ac c8 cf b9 b9 d4 ec ba af ca fd b5 f7 d3 c3 0a"

@@ -10,11 +10,10 @@
 // beside it), byte for byte. A corpus lesson's page, lesson-corpus.<name>.html,
 // is tests/lessons/corpus/<name>.cpp's, its records in stories/lesson-corpus/.
 //
-// The run is real: the page's own module (its WebAssembly and the JavaScript
-// that loads it, taken from the page) runs under Node.js with the page's
-// hooks, and the program's description is the page's own, as the builder
-// wrote it. The model and the narrator are the sources'. The pause's key,
-// or a read's line, comes at once.
+// The run is real, and it is the page's: its module runs under Node.js,
+// driven by the page's own scripts as it ships them (its session and host,
+// its model, its narrator), with the program's description and the words
+// the builder wrote into it. The pause's key, or a read's line, comes at once.
 //
 //   node tests/page_stories_test.js PAGE...            checks each page's records
 //   node tests/page_stories_test.js --update PAGE...   writes them again
@@ -28,125 +27,66 @@ const vm = require("node:vm");
 const zlib = require("node:zlib");
 const { faults, FULL_STOP } = require("./typography.js");
 
-const WEB = path.join(__dirname, "..", "src", "web", "page");
-const { createRun, MARKS } = require(path.join(WEB, "run", "model.js"));
-const { createNarrator } = require(path.join(WEB, "story", "narrator.js"));
 const RECORDS = path.join(__dirname, "stories");
 // What a native lesson reads: its key, a line of its own.
-const KEY = fs.readFileSync(path.join(__dirname, "lessons", "key"));
+const KEY = fs.readFileSync(path.join(__dirname, "lessons", "key"), "latin1");
 
-// What the page holds: its module, the code that loads it, the program's
-// description and the page's words (those it was built with: a program that
-// makes no object inside another has none of the words for them).
+// What the page holds: its module; its scripts, as it ships them (the code
+// that loads the module, the model, the session and its host, the narrator:
+// a lesson's with what follows a lesson, another's without), run as the page
+// runs them; the program's description and the page's words (those it was
+// built with: a program that makes no object inside another has none of the
+// words for them).
 function pageParts(file) {
   const html = fs.readFileSync(file, "utf8");
   const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
   const byId = (id) => scripts.find(([, attributes]) => attributes.includes(`id="${id}"`))[2];
-  const glue = scripts.find(([, , text]) => /\bcreatePerson\b/.test(text) && !/personProgram/.test(text))[2];
-  return { wasm: zlib.gunzipSync(Buffer.from(byId("wasm"), "base64")), glue,
+  const context = vm.createContext({ WebAssembly, console, setTimeout, clearTimeout, performance,
+                                     TextDecoder, TextEncoder });
+  for (const id of ["glue", "model", "session", "narrator"]) vm.runInContext(byId(id), context);
+  return { wasm: zlib.gunzipSync(Buffer.from(byId("wasm"), "base64")), page: context,
            program: JSON.parse(byId("program-source")), words: JSON.parse(byId("strings")) };
 }
 
-// One run of the page's module, told to the model as the page tells it;
-// `told` hears of each new stop. Settles with the model and main's status.
-function run(parts, told) {
-  const context = vm.createContext({ WebAssembly, console, setTimeout, clearTimeout, performance,
-                                     TextDecoder, TextEncoder });
-  vm.runInContext(parts.glue, context);
-  const module = new WebAssembly.Module(parts.wasm);
-  const model = createRun(parts.program);
-  let stops = 0, beforeKey = null;
+// One run of the page's program by the page's own session and host, the
+// learner's part played at once: the pause's key, or a read's line typed
+// key by key. Settles with the session, what the program wrote to standard
+// output, and how many stops came before the key.
+function run(parts) {
+  const { createPerson, personHost, personSession } = parts.page;
+  const host = personHost.createEmscriptenHost(createPerson, new WebAssembly.Module(parts.wasm));
   const output = [];  // what the program wrote to standard output
-  let terminated = 0;  // the status std::terminate ended it with, as the page has it
-  const heard = () => {
-    while (stops < model.stops().length) told(model, ++stops);
-  };
-  const hooks = {
-    noInitialRun: true,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
-      return {};
-    },
-    writeBytes(fd, bytes) {
-      model.write(bytes);
-      if (fd === 1) output.push(...bytes);
-      return bytes.length;
-    },
-    prepareForKey() {
-      model.pause();
-      heard();
-    },
-    waitForKey() {
-      beforeKey = stops;
-      return Promise.resolve();
-    },
-    // A read of standard input gets the key's line, typed as the page
-    // shows it.
-    readInput() {
-      model.read();
-      heard();
-      beforeKey = stops;
-      const line = Uint8Array.from(KEY);
-      model.typed(true);
-      model.write(line);
-      model.typed(false);
-      return Promise.resolve(line);
-    },
-    onTrace(entering, index) {
-      if (model.trace(entering, index)) heard();
-      return false;
-    },
-    onMark(what, value) {
-      if (what === MARKS.thrown && value) terminated = value;
-      if (model.mark(what, value)) heard();
-    },
-    onStop: () => Promise.resolve(),
-    onAbort(what) { throw new Error(`the program stopped: ${what}`); }
-  };
-  // (As in the page, main's end settles one promise, even where it ends at
-  // once, before any wait.)
-  let instance = null;
-  return context.createPerson(hooks).then((made) => {
-    instance = made;
-    return instance.ccall("main", "number", [], [], { async: true });
-  }).then((status) => {
-    if (terminated) return { model, status: terminated, beforeKey, output, ended: "terminated" };
-    model.returned(status);
-    heard();
-    try {
-      instance._exit(status);
-    } catch (error) {
-      if (!error || error.name !== "ExitStatus") throw error;
+  const heard = { run: (hooks) => host.run({ ...hooks, write(fd, bytes) {
+    if (fd === 1) output.push(...bytes);
+    return hooks.write(fd, bytes);
+  } }) };
+  let beforeKey = null;
+  const session = personSession.createSession(parts.program, heard, { stepping: false, changed(what) {
+    if (what === "key" || what === "line") {
+      beforeKey = session.records().length;
+      if (what === "line") [...KEY.replace(/\n$/, "")].forEach((key) => session.type(key));
+      session.press();
     }
-    heard();
-    return { model, status, beforeKey, output, ended: "exited" };
-  }, (error) => {
-    // An exception no handler caught: std::terminate's status, as the page has it.
-    heard();
-    if (terminated) return { model, status: terminated, beforeKey, output, ended: "terminated" };
-    if (error instanceof WebAssembly.RuntimeError || (error && error.name === "ExitStatus") ||
-        !instance._person_uncaught) throw error;
-    return { model, status: instance._person_uncaught(), beforeKey, output, ended: "terminated" };
-  });
+  } });
+  return session.finished.then(() => ({ session, output, beforeKey }));
 }
 
 // Places as a reader writes them: file:line, or file:first-last.
 const placesOf = (places, program) => places.map(([file, first, last]) =>
   `${program.files[file].name}:${first}${last > first ? `-${last}` : ""}`);
 
-// The whole story of a run in one language, as the record holds it.
+// The whole story of a run in one language, as the record holds it: each
+// stop as its record tells it, then the present once the run ended.
 async function story(parts, language) {
-  const narrator = createNarrator(parts.words[language], language, parts.program);
-  const stops = [];
-  // A hook that makes two stops at once (a constructor's exit, then its
-  // braced whole's lifetime) shows the page both: each is recorded as told
-  // once it came.
-  const { model, status, beforeKey, output, ended } = await run(parts, (model, count) => {
-    const told = narrator.tell({ ...model, stops: () => model.stops().slice(0, count) });
-    stops.push({ heading: told.heading, text: told.now, places: placesOf(told.places, parts.program),
-                 objects: told.objects.map((object) => object.text) });
+  const narrator = parts.page.personNarrator.createNarrator(parts.words[language], language, parts.program);
+  const { session, output, beforeKey } = await run(parts);
+  const stops = session.records().map((record) => {
+    const told = narrator.tell(session.modelAt(record));
+    return { heading: told.heading, text: told.now, places: placesOf(told.places, parts.program),
+             objects: told.objects.map((object) => object.text) };
   });
   // The console shows the lines in the code page of the program's source.
+  const present = session.present(), model = session.modelAt(present);
   const told = narrator.tell(model), bytes = model.bytes();
   const decoder = new TextDecoder(parts.program.encoding === "UTF-8" ? "utf-8" : "gbk");
   const lines = model.lines().map((line) => {
@@ -154,9 +94,10 @@ async function story(parts, language) {
     return Object.assign({ text: decoder.decode(bytes.subarray(line.start, line.end)) },
                          note && { who: note.who, meaning: note.meaning });
   });
-  lines.push({ text: narrator.say(ended, { status }) });
-  return { language, stopsBeforeKey: beforeKey, stops, steps: told.steps,
-           objects: told.objects.map((object) => object.text), console: lines, output };
+  lines.push({ text: narrator.say(present.ended.name, present.ended.values) });
+  // (As plain data of this test's own: the page's scripts made it in theirs.)
+  return JSON.parse(JSON.stringify({ language, stopsBeforeKey: beforeKey, stops, steps: told.steps,
+                                     objects: told.objects.map((object) => object.text), console: lines, output }));
 }
 
 // JSON a reader can diff: each stop, step, object and line on a line of its own.
@@ -218,7 +159,7 @@ for (const page of print ? [] : pages) {
     test(`${name} in ${language}: every stop a whole sentence under its own number, typeset as the language has it`,
          async () => {
       const record = JSON.parse(fs.readFileSync(file, "utf8"));
-      const narrator = createNarrator(parts.words[language], language, parts.program);
+      const narrator = parts.page.personNarrator.createNarrator(parts.words[language], language, parts.program);
       assert.deepStrictEqual(record.stops.map((stop) => stop.heading),
                              record.stops.map((_, n) => narrator.say("stopNumber", { n: n + 1 })));
       for (const text of [...record.stops.map((stop) => stop.text), ...record.steps]) {

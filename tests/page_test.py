@@ -52,7 +52,7 @@ AXE_RULES = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-pract
 PATIENCE = 20 * SLOWNESS
 
 # WebDriver's key codes.
-ENTER, SHIFT = "\ue007", "\ue008"
+ENTER, SHIFT, TAB, LEFT = "\ue007", "\ue008", "\ue004", "\ue012"
 
 # Engines whose rows cannot pass under a CPU emulator, and why (WebKitGTK's
 # pass there, slowly).
@@ -521,6 +521,75 @@ class Page(unittest.TestCase):
         self.assertGreater(passed, len(texts) // 4, "Step passed over most of the stops")
         self.assertEqual(self.console_lines(), [line["text"] for line in told["console"]])
 
+    def shown_stop(self):
+        """The stop the page draws as its record holds one: its heading and
+        words, its marked places and the objects; and how many steps the
+        list holds, whether the console says it is an earlier stop's."""
+        return {"heading": self.told()[0], "text": self.told()[1], "places": self.marked("running"),
+                "objects": self.objects(), "steps": len(self.steps()),
+                "earlier": not self.browser.script("return document.getElementById('earlier').hidden;")}
+
+    def expected_stop(self, told, n, reached):
+        stop = told["stops"][n - 1]
+        return {"heading": stop["heading"], "text": stop["text"], "places": marks(stop["places"]),
+                "objects": stop["objects"], "steps": n, "earlier": n < reached}
+
+    def test_back_and_next_show_each_stop_as_its_record(self):
+        # Another program, run to its pause: Back to its first stop, then
+        # Next to the last, each stop drawn as its record has it, the
+        # console no further than it was then; the slider goes to any stop.
+        # Then the key: the run ends as its record has it.
+        made_line, gone_line = CONSTRUCTION + b"\n", DESTRUCTION + b"\n"
+        before_key = lines(made_line * 4 + gone_line * 2 + (made_line + gone_line) * 3 + PROMPT, "936")
+        for language in LANGUAGES:
+            with self.subTest(language=language):
+                told = record(OTHER_PAGE, language)
+                reached = told["stopsBeforeKey"]
+                self.browser.open(f"{pathlib.Path(OTHER_PAGE).resolve().as_uri()}?lang={language}")
+                self.wait_for_lines(before_key)
+                self.wait_for("the pause's stop was never shown",
+                              lambda: self.shown_stop() == self.expected_stop(told, reached, reached))
+                for n in [*range(reached - 1, 0, -1), *range(2, reached + 1)]:
+                    self.click("#back" if n < len(self.steps()) else "#next")
+                    self.assertEqual(self.shown_stop(), self.expected_stop(told, n, reached), f"stop {n}")
+                    shown = self.console_lines()
+                    self.assertEqual(shown, before_key[:len(shown)], f"stop {n}")
+                self.assertEqual(self.browser.script("return document.getElementById('back').getAttribute('aria-disabled');"),
+                                 "false")
+                self.browser.script("var go = document.getElementById('go-to');"
+                                    "go.value = 1; go.dispatchEvent(new Event('input'));")
+                self.assertEqual(self.shown_stop(), self.expected_stop(told, 1, reached))
+                self.assertEqual(self.browser.script("return document.getElementById('back').getAttribute('aria-disabled');"),
+                                 "true")
+                self.browser.script("var go = document.getElementById('go-to');"
+                                    "go.value = go.max; go.dispatchEvent(new Event('input'));")
+                self.click("#console")
+                self.press("x")
+                self.wait_for_lines([line["text"] for line in told["console"]])
+                self.assertEqual(self.objects(), told["objects"])
+
+    def test_back_at_the_pause_then_next_then_the_key(self):
+        # Back at the pause changes nothing of the run: a key there does not
+        # end the pause, which waits until Next has come back to it; then
+        # the key ends the run as without Back.
+        self.open_at_prompt()
+        # (Once the source shows, a frame after the first line.)
+        self.wait_for("the pause's call was never marked", lambda: self.marked("running"))
+        reached = len(self.steps())
+        self.click("#back")
+        self.assertEqual(len(self.steps()), reached - 1)
+        self.click("#console")
+        self.press("x")
+        time.sleep(0.3)  # a key there ends nothing, and goes on ending nothing
+        self.assertEqual(self.console_lines(), lines(BEFORE_KEY, "936")[:len(self.console_lines())])
+        self.assertEqual(len(self.steps()), reached - 1)
+        self.click("#next")
+        self.assertEqual(len(self.steps()), reached)
+        self.assertEqual(self.console_lines(), lines(BEFORE_KEY, "936"))
+        self.click("#console")
+        self.press("x")
+        self.ended()
+
     @needs("viewport")
     def test_phone_width_and_double_zoom(self):
         # A phone 360 pixels wide, then the same at 200%: 180 CSS pixels,
@@ -542,8 +611,18 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.browser.script(
                     "return document.querySelectorAll('#now-code div[data-line]').length;"),
                     len(self.marked("running")))
-                for shown in ("#now-step", "#now-code div", "#next"):
+                for shown in ("#now-step", "#now-code div", "#next", "#back"):
                     self.assertTrue(self.in_window(shown), f"{shown} is out of the window")
+                # The keyboard alone goes back: Back comes before Next, the
+                # slider after it, its arrow keys a stop at a time.
+                self.browser.perform(keys(TAB, held=(SHIFT,)))
+                self.assertEqual(self.active_id(), "back")
+                self.press(TAB, TAB)
+                self.assertEqual(self.active_id(), "go-to")
+                self.assertTrue(self.in_window("#go-to"), "the slider is out of the window")
+                stop = len(self.steps())
+                self.press(LEFT)
+                self.wait_for("the slider's arrow key never went back", lambda: len(self.steps()) == stop - 1)
 
     def test_language_from_the_address_and_the_switch(self):
         # The address names the language; the switch changes it in place,
@@ -575,7 +654,8 @@ class Page(unittest.TestCase):
     @needs("axe")
     def test_no_accessibility_fault(self):
         # axe-core in each language and colour scheme: after load, mid-Step
-        # (the constructor has written its line) and after the run.
+        # (the constructor has written its line), a stop back from there
+        # (Back in use) and after the run.
         rules = {"runOnly": {"type": "tag", "values": AXE_RULES}}
         axe = AXE.read_text(encoding="utf-8")
         for scheme in ("light", "dark"):
@@ -584,13 +664,15 @@ class Page(unittest.TestCase):
             for language in LANGUAGES:
                 self.open_at_prompt(f"{self.url}?lang={language}")
                 self.browser.script(axe)
-                for state in ("loaded", "mid-Step", "exited"):
+                for state in ("loaded", "mid-Step", "back", "exited"):
                     if state == "mid-Step":
                         self.browser.script("document.getElementById('step').click();")
                         for _ in range(2):
                             self.stopped()
                             self.click("#next")
                         self.stopped()
+                    elif state == "back":
+                        self.click("#back")
                     elif state == "exited":
                         self.browser.script("document.getElementById('step').click();")
                         self.wait_for_lines(lines(BEFORE_KEY, "936"))

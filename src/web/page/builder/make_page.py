@@ -1,18 +1,22 @@
 """Makes the program's one-file web page from the page's view.
 
-    make_page.py VIEW GLUE WASM FONT MODEL NARRATOR WORDS OUTPUT [--more-strings WORDS]
+    make_page.py VIEW GLUE WASM FONT MODEL SESSION HOST NARRATOR WORDS OUTPUT
+                 [--lesson MODEL NARRATOR --more-strings WORDS]
                  [--symbols MAP --compile-commands JSON --objects LIBRARY[,LIBRARY...]
                   [--marked [--encoding GBK|UTF-8]] --show SOURCE...]
 
 In the view (less its comment lines and indentation, its scripts made small
 by terser), @GLUE@ becomes the JavaScript that loads the program, @MODEL@
-the page's model of a run (MODEL) and @NARRATOR@ the page's narrator
-(NARRATOR), all made small too; @STRINGS@ the page's words in each of its
-languages (WORDS, JSON: a table a language, each with the same names and the
-same {placeholders}, or the page is not made), with those of
---more-strings where the program is a lesson's (is_lesson: the model and
-the narrator are then made with what follows a lesson's program, and
-otherwise without); @PROGRAM@ the WebAssembly
+the page's model of a run (MODEL), @SESSION@ the session that runs the
+program (SESSION) and its host, the program as Emscripten builds it (HOST),
+and @NARRATOR@ the page's narrator (NARRATOR), all made small too; @STRINGS@
+the page's words in each of its languages (WORDS, JSON: a table a language,
+each with the same names and the same {placeholders}, or the page is not
+made). Where the program is a lesson's (is_lesson), the lesson's model and
+narrator (--lesson) come before the model and the narrator, and the page's
+words take those of --more-strings: only such a program reaches what they
+follow and say.
+@PROGRAM@ the WebAssembly
 (gzip, by zopfli, then base64: the page unpacks it itself) and @FONT@ the
 font (base64). @SOURCE@ becomes the program's description (JSON: doc/web.md,
 "The program's description"): the SOURCE files as they were compiled and
@@ -142,20 +146,14 @@ def is_lesson(data):
     another (a parameter, a returned object) or has the library make them,
     has copy, move or implicitly defined constructors or assignments followed, ends an
     object with a return or tells where it is (a marked copy). Only then
-    does the page need what follows those."""
+    does the page follow and tell what only those need: --lesson and
+    --more-strings."""
     return bool(data["classes"]) or bool(data["holders"]) or any(
         o.get("count") or o["storage"] == "parameter" for o in data["objects"]) or any(
         d.get("role") in ("copy", "move", "implicit", "implicit copy", "implicit move", "copy assignment",
                           "move assignment") or
         any(e.get("result") or "mark" in e or e.get("how") == "leave" for e in d["events"])
         for d in data["definitions"].values())
-
-
-def without_lessons(script):
-    """`script` with its constant LESSON false throughout, so that terser
-    leaves out all it guards."""
-    script = re.sub(r"\n\s*var LESSON = true;\n", "\n", script)
-    return re.sub(r"\bLESSON\b", "false", script)
 
 
 def minified(script):
@@ -184,9 +182,10 @@ def compact(template):
 
 def main(arguments):
     parser = argparse.ArgumentParser(usage=__doc__)
-    for name in ("template", "glue", "wasm", "font", "model", "narrator", "strings", "output"):
+    for name in ("template", "glue", "wasm", "font", "model", "session", "host", "narrator", "strings", "output"):
         parser.add_argument(name)
     parser.add_argument("--more-strings")
+    parser.add_argument("--lesson", nargs=2, default=[])
     parser.add_argument("--marked", action="store_true")
     parser.add_argument("--encoding", choices=("GBK", "UTF-8"))
     parser.add_argument("--symbols")
@@ -207,7 +206,7 @@ def main(arguments):
     # elsewhere are made small below.
     page = re.sub(r"<script>(.*?)</script>",
                   lambda m: m.group(0) if re.fullmatch(r"\s*@\w+@\s*", m.group(1)) else
-                  f"<script>{minified(m.group(1) if lesson else without_lessons(m.group(1)))}</script>",
+                  f"<script>{minified(m.group(1))}</script>",
                   page, flags=re.S)
     # zopfli writes the smallest gzip stream there is for the module (some
     # 2 KB smaller than gzip -9), and the same bytes each time.
@@ -216,18 +215,26 @@ def main(arguments):
     with open(options.font, "rb") as f:
         font_data = f.read()
     scripts = {}
-    for name in ("glue", "model", "narrator"):
-        with open(getattr(options, name), encoding="utf-8") as f:
-            script = f.read()
-        scripts[name] = minified(script if lesson or name == "glue" else without_lessons(script))
-        # Inside <script>, only "</script" could end the script early.
-        if "</script" in scripts[name].lower():
-            sys.exit(f"{getattr(options, name)} holds '</script', which would end its <script> element")
+    parts = {"glue": [options.glue], "model": [options.model], "session": [options.session, options.host],
+             "narrator": [options.narrator]}
+    if lesson:
+        parts["model"][:0] = options.lesson[:1]
+        parts["narrator"][:0] = options.lesson[1:]
+    for name, paths in parts.items():
+        scripts[name] = []
+        for path in paths:
+            with open(path, encoding="utf-8") as f:
+                scripts[name].append(minified(f.read()))
+            # Inside <script>, only "</script" could end the script early.
+            if "</script" in scripts[name][-1].lower():
+                sys.exit(f"{path} holds '</script', which would end its <script> element")
+        scripts[name] = "\n".join(scripts[name])
     # In the JSON, "<\/" is the same string as "</".
     source = json.dumps(data, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
     source = source.replace("</", "<\\/")
     for name, value in (("@GLUE@", scripts["glue"]),
                         ("@MODEL@", scripts["model"]),
+                        ("@SESSION@", scripts["session"]),
                         ("@NARRATOR@", scripts["narrator"]),
                         ("@PROGRAM@", base64.b64encode(program).decode("ascii")),
                         ("@FONT@", base64.b64encode(font_data).decode("ascii")),

@@ -60,21 +60,17 @@
 //          (true: the function of that step returned)}. main's exit is its
 //          return step's own.
 //   lines: the console's lines, {start, end, writer}: see lines() below.
-(function (exports) {
+//
+// What only a lesson's program needs (its library's objects, parts, results,
+// exceptions, marks, reads) is the lesson's model (run/lesson-model.js),
+// which the builder puts in a page only where the program's description
+// asks for it: without it, an event of those kinds is not followed.
+(function (exports, extend) {
   "use strict";
 
-  // Whether the page follows a lesson's program: one that makes objects
-  // inside others (an array's elements, members, bases), hands them from
-  // one function to another (a parameter, a returned object), has the
-  // library make them, or tells where it is as it runs (a marked copy). A
-  // page around a program that does none of these, person's own, is built
-  // without what follows them: make_page.py writes false for each LESSON.
-  var LESSON = true;
   // The kinds of mark a program tells the page (onMark's first argument),
   // as run/protocol.h numbers them.
   var MARKS = { at: 0, self: 1, thrown: 2 };
-  // The roles of a class's assignment operators.
-  var ASSIGNMENTS = ["copy assignment", "move assignment"];
 
   function createRun(program) {
     var definitions = program.definitions;
@@ -87,14 +83,14 @@
     Object.keys(definitions).forEach(function (name) {
       definitions[name].events.forEach(function (event) {
         if ("made" in event) named.push(event.made);
-        if (LESSON && event.each) each.push(event.made);
+        if (event.each) each.push(event.made);
       });
     });
     var objects = [];
     program.objects.forEach(function (site, index) {
-      var elements = LESSON && site.count ? site.count : 1;
+      var elements = site.count ? site.count : 1;
       for (var k = 0; k < elements; k++) {
-        objects.push({ site: index, element: LESSON && (site.count || each.indexOf(index) >= 0) ? k : null,
+        objects.push({ site: index, element: (site.count || each.indexOf(index) >= 0) ? k : null,
                        type: site.type, name: site.name, storage: site.storage, pointer: site.pointer || null,
                        owner: site.owner, at: site.at, parent: null, part: null, state: "not yet made",
                        listed: named.indexOf(index) >= 0 });
@@ -109,6 +105,14 @@
     var bytes = new Uint8Array(0);
     var phase = "before"; // then "main", then "after" once main has returned
     var current = -1;
+    // The lesson's model shares the run's records and the helpers below.
+    var lesson = extend ? extend({
+      program: program, objects: objects, steps: steps, calls: calls, writers: writers, made: made, MARKS: MARKS,
+      top: top, line: line, whole: whole, header: header, make: make, first: first, key: key, stop: stop,
+      expected: expected, lastAlive: lastAlive, aliveOf: aliveOf, linesSince: linesSince, waitsAt: waitsAt,
+      phase: function () { return phase; },
+      written: function () { return bytes.length; }
+    }) : null;
 
     function top() { return calls[calls.length - 1]; }
 
@@ -139,76 +143,24 @@
           call.next++;
           continue;
         }
-        // A mark the program did not tell (one after a return, say) is
-        // passed over.
-        if (LESSON && event.mark !== undefined) {
+        // A lesson's events that its model follows: passed over here, or
+        // the library's doing.
+        var passed = lesson && lesson.passes(call, event, kind);
+        if (passed === true) {
           call.next++;
           continue;
         }
-        // What a holder's library code makes or ends is the library's doing
-        // while the library runs, and no event of the program's otherwise.
-        if (LESSON && event.holds !== undefined) {
-          if (library > 0) return event;
-          call.next++;
-          continue;
-        }
-        if (LESSON && event.aggregate !== undefined) {
-          aggregate(call, event);
-          call.next++;
-          continue;
-        }
-        if (LESSON && event.maybe !== undefined && kind !== "made") {
-          call.elided = event.maybe;
-          call.next++;
-          continue;
-        }
-        if (LESSON && "ended" in event && event.ended !== null && event.ended === call.elided) {
-          call.next++;
-          continue;
-        }
-        return kind in event ? event : null;
+        return passed || kind in event ? event : null;
       }
       return null;
     }
 
-    // A class with no constructor of its own, initialised from a braced
-    // list: the function makes its parts itself ("begin"); its lifetime
-    // begins once they all are ("end"). No function of its own runs.
-    function aggregate(call, event) {
-      var index;
-      if (event.aggregate === "begin") {
-        index = make(event.made, program.objects[event.made].type, call.name);
-        objects[index].state = "being constructed";
-        objects[index].aggregate = true;
-        call.wholes = call.wholes || {};
-        call.wholes[event.made] = index;
-        call.made.push(index);
-      } else if (call.wholes && call.wholes[event.made] !== undefined) {
-        // Its lifetime begins with no function of its own: a step, told in
-        // the list, where the program does not stop.
-        index = call.wholes[event.made];
-        objects[index].state = "alive";
-        steps.push({ kind: "made", function: call.name, caller: call.name, object: index, lines: [], done: true,
-                     phase: phase, places: [line(objects[index].at)] });
-        stop(steps.length - 1, false);
-      }
-    }
 
-    // What a call's events tell without a function of its own running, up
-    // to its next event that one must: an aggregate made whole.
-    function settle(call) {
-      if (!LESSON || !call || call.lost) return;
-      var events = definitions[call.name].events;
-      while (call.next < events.length && events[call.next].aggregate === "end") {
-        aggregate(call, events[call.next]);
-        call.next++;
-      }
-    }
 
-    function key(site, element) { return LESSON ? site + "/" + (element === undefined ? null : element) : site; }
+    function key(site, element) { return site + "/" + (element === undefined ? null : element); }
     // The object of `site` (of its element `k`, an array's) as first listed.
     function first(site, k) {
-      return LESSON ? objects.find(function (o) { return o.site === site && o.element === k; }) : objects[site];
+      return objects.find(function (o) { return o.site === site && o.element === k; });
     }
 
     function make(site, type, owner, element) {
@@ -220,7 +172,7 @@
         objects.push(object);
       } else if (!made[key(site, k)] && first(site, k)) {
         object = first(site, k);
-      } else if (LESSON && !made[key(site, k)]) {
+      } else if (!made[key(site, k)]) {
         // An element of new[] past the first: as many as the run made.
         object = Object.assign({}, first(site, 0), { element: k, state: "not yet made", listed: true });
         delete object.address;
@@ -237,119 +189,8 @@
       return objects.indexOf(object);
     }
 
-    // A base or member (`part`, an index into its class's parts) of the
-    // object `parent`, or its element `element` if the member is an array.
-    function makePart(parent, part, element) {
-      var whole = objects[parent], about = program.classes[whole.type].parts[part];
-      var object = { site: null, element: element === undefined ? null : element, type: about.type,
-                     name: null, storage: whole.storage, pointer: null, owner: whole.owner, at: about.at,
-                     parent: parent, part: part, state: "not yet made", listed: true };
-      objects.push(object);
-      return objects.length - 1;
-    }
 
-    // An object the library makes for the holder `holder` (a variable of
-    // the program: a smart pointer or a container), the next of those it
-    // holds; and the last made of those still alive, which the library
-    // ends first unless the object itself says otherwise (mark).
-    function makeHeld(holder, owner, first) {
-      var about = program.holders[holder];
-      objects.push({ site: null, element: null, type: about.type, name: null, storage: "dynamic", pointer: null,
-        owner: owner, at: about.at, parent: null, part: null, holder: holder, state: "not yet made",
-        listed: true, first: first, run: runs });
-      return objects.length - 1;
-    }
-    // Which element of its container an object the library made is, once
-    // its this is known (or, without one, only as the container's own
-    // declaration makes them, first to last): as far from the last the
-    // library made in the same run of its code as their addresses are
-    // apart; the first of a run comes after those the container holds
-    // (push_back). One made where an element of the same index is alive is
-    // that element in the new storage the library reallocated: the old one
-    // is left behind from the step `at` on, and the library ends it.
-    function placeHeld(object, at) {
-      var about = program.holders[object.holder];
-      if (about.kind !== "sequence") return;
-      var mates = objects.filter(function (o) {
-        return o !== object && o.holder === object.holder && o.run === object.run && o.element !== null &&
-          o.address !== undefined;
-      });
-      var last = mates[mates.length - 1], apart = last && (object.address - last.address) / about.size;
-      if (object.address !== undefined && last && about.size) {
-        object.element = apart === Math.round(apart) ? last.element + apart : null;
-      } else if (object.address !== undefined || object.first) {
-        var holds = objects.filter(function (o) {
-          return o !== object && o.holder === object.holder && o.state === "alive" && o.leftAt === undefined;
-        });
-        object.element = holds.length;
-        // Not where the element after those it holds would be: the library
-        // reallocates, and makes this one in the new storage first.
-        var neighbour = holds.filter(function (o) { return o.address !== undefined && o.element !== null; }).pop();
-        object.reallocating = Boolean(neighbour && about.size && object.address !== undefined &&
-          object.address - neighbour.address !== (object.element - neighbour.element) * about.size);
-      }
-      objects.forEach(function (old) {
-        if (object.element !== null && old !== object && old.holder === object.holder && old.state === "alive" &&
-            old.leftAt === undefined && old.element === object.element) {
-          old.leftAt = at;
-          object.moved = true;
-        }
-      });
-    }
-    function heldAlive(holder) {
-      var before = lastAlive(function (object) { return object.before !== undefined && heldBy(object) === holder; });
-      return before >= 0 ? before : lastAlive(function (object) { return heldBy(object) === holder; });
-    }
-    // A smart pointer takes what new made for it (its constructor, or its
-    // reset() before it ends the object it owned, which it owned before):
-    // at the next place the program tells, or as the library ends an object
-    // of the pointer's (`holder`).
-    var owning = 0;  // how many objects new made wait for their pointer
-    function handed(holder) {
-      if (!owning) return;
-      objects.forEach(function (object) {
-        if (object.owning === undefined || object.state !== "alive" ||
-            holder !== undefined && object.owning !== holder) return;
-        // (From the step about to be told on.)
-        objects.forEach(function (old) {
-          if (old !== object && heldBy(old) === object.owning && old.state === "alive") old.before = steps.length;
-        });
-        object.holder = object.owning;
-        object.heldFrom = steps.length;
-        delete object.owning;
-        owning--;
-      });
-    }
-    // The holders' endings from the call's next event on, one after another:
-    // their indices in its events. A mark ends them: the program has not yet
-    // reached the place it tells (a shared pointer's last owner ends its
-    // object at its own scope's end, not at another owner's later one).
-    function endings(call) {
-      var events = definitions[call.name].events, found = [];
-      for (var at = call.next; at < events.length; at++) {
-        if (events[at].holds === undefined || events[at].ended === undefined) break;
-        found.push(at);
-      }
-      return found;
-    }
-    // The step ends an object of the holder whose event is at `at`: the
-    // events before it are done.
-    function attribute(step, at) {
-      var event = definitions[step.from.name].events[at];
-      step.from.next = at;
-      step.holder = event.holds;
-      step.end = { how: event.ended === undefined ? "library" : event.how, at: event.at, by: event.by };
-    }
-    function heldBy(object) { return object.heldAs !== undefined ? object.heldAs : object.holder; }
 
-    // The object a function's result initialises, as its caller's event
-    // {made, call} says: a variable, a parameter or a temporary.
-    function resultFor(call) {
-      var caller = calls[calls.indexOf(call) - 1], event = expected(caller, "made");
-      if (!event || event.call !== call.name) return -1;
-      caller.next++;
-      return make(event.made, program.objects[event.made].type, caller.name);
-    }
 
     // The last made of the objects still alive that `test` accepts.
     function lastAlive(test) {
@@ -363,36 +204,14 @@
       var type = definitions[name].type, site = null, event = expected(caller, "made");
       step.object = -1;
       step.site = null;
-      if (LESSON && event && event.holds !== undefined) {
-        step.object = makeHeld(event.holds, caller.name, event.first);
-        step.holder = event.holds;
-        step.site = event.at;
-        // Until its this says which element of a container it is, the step
-        // is no stop (as a destructor the library calls).
-        step.pending = program.holders[event.holds].kind === "sequence" && library > 0;
-        if (!step.pending) placeHeld(objects[step.object], steps.length);
+      if (lesson && event && event.holds !== undefined) {
+        lesson.constructHeld(event, caller, step);
       } else if (event && event.call === undefined) {
-        // new[] makes as many elements as the run asks for: its event
-        // stays the next one until a mark says the program went on.
-        var element = event.element;
-        if (LESSON && event.each) {
-          caller.each = caller.each || {};
-          element = caller.each[caller.next] = caller.each[caller.next] === undefined ? 0 :
-            caller.each[caller.next] + 1;
-        } else {
-          caller.next++;
-        }
-        if (LESSON && event.part !== undefined) {
-          var parent = event.of === undefined ? caller.self : caller.wholes[event.of];
-          step.object = makePart(parent, event.part, event.element);
-          step.part = true;
-          // A part a braced object's own declaration makes is told there.
-          step.site = (event.of === undefined ? objects[step.object] : objects[parent]).at;
-        } else if (LESSON && event.result) {
-          step.object = resultFor(caller);
-          step.result = event.maybe === undefined ? true : { from: event.maybe };
-          step.site = event.at;
-          caller.result = step.object;
+        // (new[] makes as many elements as the run asks for: a lesson's.)
+        var element = event.each ? lesson.each(caller) : event.element;
+        if (!event.each) caller.next++;
+        if (event.part !== undefined || event.result) {
+          lesson.constructPart(event, caller, step);
         } else {
           site = event.made;
         }
@@ -403,12 +222,7 @@
       }
       if (site !== null) step.site = program.objects[site].at;
       if (step.object < 0) step.object = make(site, type, caller ? caller.name : null, event ? element : null);
-      // What new makes for a smart pointer becomes the pointer's once the
-      // pointer takes it (handed()).
-      if (LESSON && event && event.owned !== undefined) {
-        objects[step.object].owning = event.owned;
-        owning++;
-      }
+      if (lesson && event && event.owned !== undefined) lesson.owning(step, event);
       objects[step.object].state = "being constructed";
       step.places = (step.site ? [line(step.site)] : []).concat([whole(name)]);
       if (caller) caller.made.push(step.object);
@@ -424,39 +238,17 @@
     function destroy(name, caller, step) {
       var event = expected(caller, "ended"), found = -1;
       step.end = null;
-      if (LESSON && event && event.holds !== undefined) {
-        // Holders that end one after another (their scope's end): the one
-        // that holds something ends it, or, if the object's own this says
-        // it is none of theirs (one a shared pointer copied), the first.
-        // Until this says which, the step is no stop and changes no object
-        // (the program cannot stop in the library's code anyway).
-        step.from = caller;
-        handed(event.holds);
-        step.choices = event.ended === undefined ? [caller.next] : endings(caller);
-        var choice = step.choices.find(function (at) {
-          return heldAlive(definitions[caller.name].events[at].holds) >= 0;
-        });
-        attribute(step, choice === undefined ? step.choices[0] : choice);
-        found = heldAlive(step.holder);
-        step.pending = library > 0;
+      if (lesson && event && event.holds !== undefined) {
+        found = lesson.destroyHeld(event, caller, step);
       } else if (event) {
-        // delete[] ends every element, last to first: its event stays the
-        // next one until a mark says the program went on.
-        if (!(LESSON && event.each)) caller.next++;
+        // (delete[] ends every element, last to first: a lesson's.)
+        if (!event.each) caller.next++;
         var element = event.element === undefined ? null : event.element;
-        if (LESSON && event.each) {
-          found = aliveOf(caller, function (object) { return object.site === event.ended; });
-        } else if (LESSON && event.part !== undefined) {
-          found = lastAlive(function (object) {
-            return object.parent === caller.self && object.part === event.part && object.element === element;
-          });
-          step.part = found >= 0;
-        } else {
-          found = aliveOf(caller, function (object) {
-            return (object.site === event.ended || (LESSON && object.as && object.as.site === event.ended)) &&
+        found = event.each || event.part !== undefined ? lesson.destroyPart(event, caller, step) :
+          aliveOf(caller, function (object) {
+            return (object.site === event.ended || object.as && object.as.site === event.ended) &&
               object.element === element;
           });
-        }
         if (found >= 0) step.end = { how: event.how, at: event.at, by: event.by, through: event.through };
       } else if (caller) {
         // Not known from the source: objects end in the reverse of the order
@@ -476,110 +268,14 @@
       }
       if (found < 0) {
         found = make(null, definitions[name].type, caller ? caller.name : null);
-        if (LESSON && step.pending) objects[found].listed = false;
+        if (step.pending) objects[found].listed = false;
       }
-      if (!(LESSON && step.pending)) objects[found].state = "being destroyed";
+      if (!(step.pending)) objects[found].state = "being destroyed";
       step.object = found;
       step.places = (step.end && step.end.at ? [line(step.end.at)] : []).concat([whole(name)]);
     }
 
-    // A function that returned its local `site` by name with no copy or
-    // move made it in its caller's object from the start: that object is
-    // the local, under the caller's name for it.
-    function elided(call) {
-      var caller = top(), event = expected(caller, "made");
-      if (!event || event.call !== call.name) return;
-      caller.next++;
-      var pending = definitions[call.name].events[call.next];
-      var local = pending && pending.maybe !== undefined ? pending.maybe : call.elided;
-      var found = local === undefined ? -1 : aliveOf(call, function (object) { return object.site === local; });
-      var site = first(event.made, null);
-      if (found < 0) return;
-      objects[found].as = { site: event.made, name: site.name, storage: site.storage, owner: caller.name };
-      site.listed = false;
-      made[key(event.made, null)] = (made[key(event.made, null)] || 0) + 1;
-      call.step.elided = { local: found };
-    }
 
-    // An exception in flight: {at (where it was thrown), function}. The
-    // functions it leaves tell the page no exit: their frames go as the
-    // program is next seen in a function below them (a destructor of an
-    // object of that function's, a mark, a handler).
-    var thrown = null;
-    // `ending`: the status the program ends with where no handler waits,
-    // else 0.
-    function throwing(ending) {
-      var call = top();
-      thrown = { at: call && call.at, function: call ? call.name : null };
-      steps.push({ kind: "throw", function: thrown.function, caller: null, phase: phase, lines: [], done: true,
-                   uncaught: ending !== 0, at: thrown.at, places: thrown.at ? [line(thrown.at)] : [] });
-      // What std::terminate writes is its own, and it ends the program:
-      // what is still alive is never destroyed.
-      if (ending) {
-        writers.push({ from: bytes.length, function: null, pause: false, terminate: true });
-        objects.forEach(function (object) {
-          if (object.state === "alive") object.state = "never destroyed";
-        });
-      }
-      stop(steps.length - 1, false);
-      return true;
-    }
-    // The frames above calls[below] are gone: each a step of its own.
-    function leaveTo(below) {
-      while (calls.length - 1 > below) {
-        var gone = calls.pop();
-        // A constructor the exception leaves never finishes: its object's
-        // construction is abandoned, and its lifetime never begins.
-        var abandoned = gone.step.kind === "construct" && objects[gone.step.object].state === "being constructed" ?
-          gone.step.object : null;
-        if (abandoned !== null) objects[abandoned].state = "construction abandoned";
-        steps.push({ kind: "left", function: gone.name, caller: null, phase: phase, lines: linesSince(gone.from),
-                     done: true, at: thrown.at, places: [line(thrown.at || header(gone.name))], object: abandoned });
-        stop(steps.length - 1, false);
-        writers.push({ from: bytes.length, function: top() ? top().name : null, pause: false });
-      }
-    }
-    // A destructor that runs as the exception passes: it ends the object
-    // last made of those still alive that a function on the stack made,
-    // the innermost function's first (its this says otherwise if not).
-    function unwound(name, step) {
-      for (var i = calls.length - 1; i >= 0; i--) {
-        var mine = calls[i].made.filter(function (o) {
-          return objects[o].state === "alive" && objects[o].type === definitions[name].type &&
-            (["automatic", "parameter", "temporary"].indexOf(objects[o].storage) >= 0 ||
-             objects[o].parent !== null && objects[o].parent !== undefined);
-        });
-        if (mine.length) {
-          leaveTo(i);
-          step.object = mine[mine.length - 1];
-          objects[step.object].state = "being destroyed";
-          step.end = { how: "unwind", at: thrown.at };
-          step.places = (thrown.at ? [line(thrown.at)] : []).concat([whole(name)]);
-          return true;
-        }
-      }
-      return false;
-    }
-    // A mark while an exception is in flight is in the function that runs:
-    // the innermost of those on the stack whose events hold it. A handler's
-    // mark ends the exception's flight there. True if that told a step.
-    function landed(value) {
-      var before = steps.length;
-      for (var i = calls.length - 1; i >= 0; i--) {
-        var event = definitions[calls[i].name].events.find(function (e) { return e.mark === value; });
-        if (!event) continue;
-        leaveTo(i);
-        if (event.handler) {
-          library = calls[i].library;
-          steps.push({ kind: "catch", function: calls[i].name, caller: null, phase: phase, lines: [], done: true,
-                       at: event.at, places: [line(event.at)] });
-          stop(steps.length - 1, false);
-          thrown = null;
-        }
-        break;
-      }
-      return steps.length > before;
-    }
 
     function enter(name) {
       if (!definitions[name]) return current;
@@ -588,13 +284,13 @@
       var kind = definitions[name].kind;
       // (A constructor the library called that constructs its members
       // first has its own step told first.)
-      if (LESSON && caller && caller.step.pending && caller.step.kind !== "destroy") settled(caller.step);
+      if (lesson) lesson.entering(caller);
       var step = { kind: kind === "constructor" ? "construct" : kind === "destructor" ? "destroy" : "call",
                    function: name, caller: caller ? caller.name : null, object: null, lines: [],
                    done: false, phase: phase };
       if (step.kind === "construct") {
         construct(name, caller, step);
-      } else if (LESSON && step.kind === "destroy" && thrown && unwound(name, step)) {
+      } else if (lesson && step.kind === "destroy" && lesson.unwound(name, step)) {
         caller = top();
         step.caller = caller ? caller.name : null;
       } else if (step.kind === "destroy") {
@@ -602,52 +298,16 @@
       } else {
         if (!caller && name === "main") step.kind = "start";
         step.places = [header(name)];
-        // A marked copy's assignment operator says which object it assigns
-        // (its this) before it is told.
-        step.pending = LESSON && program.own && ASSIGNMENTS.indexOf(definitions[name].role) >= 0;
-        // (Its statement, where the caller's mark says it is.)
-        if (step.pending && caller) step.at = caller.at;
+        if (lesson) lesson.assigning(name, caller, step);
       }
       steps.push(step);
-      if (LESSON && step.holder !== undefined && step.kind === "destroy" && !step.pending) letGo(step);
       calls.push({ name: name, step: step, next: 0, lost: false, made: [],
-                   pauses: 0, from: bytes.length, self: LESSON && step.kind !== "call" ? step.object : null });
-      // How deep in the library's code the call began: a handler in it
-      // runs at that depth again.
-      if (LESSON) top().library = library;
+                   pauses: 0, from: bytes.length, self: step.kind !== "call" ? step.object : null });
+      if (lesson) lesson.entered(step);
       writers.push({ from: bytes.length, function: name, pause: false });
-      return LESSON && step.pending ? current : stop(steps.length - 1, false);
+      return step.pending ? current : stop(steps.length - 1, false);
     }
 
-    // A constructor or destructor the library called, or an assignment,
-    // once its object is known (its this, or, without one, as it finishes
-    // or calls another): the object is being constructed or destroyed, and
-    // the step is told.
-    function settled(step) {
-      var object = objects[step.object];
-      step.pending = false;
-      if (step.kind === "call") {
-        // (An assignment: its object is as it was.)
-      } else if (step.kind === "construct") {
-        object.listed = true;
-        placeHeld(object, steps.indexOf(step));
-      } else {
-        object.listed = true;
-        object.state = "being destroyed";
-        letGo(step);
-      }
-      stop(steps.indexOf(step), false);
-    }
-    // What a smart pointer's library code ends apart from the pointer's own
-    // end (its reset(), an assignment), the pointer let go of first: from
-    // that step on, it owned it before.
-    function letGo(step) {
-      var object = objects[step.object];
-      if (step.end && step.end.how === "library" && program.holders[step.holder].kind === "pointer" &&
-          object.before === undefined) {
-        object.before = steps.indexOf(step);
-      }
-    }
 
     function exit(name) {
       var call = top();
@@ -655,12 +315,12 @@
       calls.pop();
       var caller = top(), step = call.step;
       writers.push({ from: bytes.length, function: caller ? caller.name : null, pause: false });
-      if (LESSON && step.pending) settled(step);
+      if (step.pending) lesson.settled(step);
       step.lines = linesSince(call.from);
       step.done = true;
       if (step.kind === "construct") objects[step.object].state = "alive";
       if (step.kind === "destroy") objects[step.object].state = "destroyed";
-      if (LESSON && step.kind === "call" && call.result === undefined) elided(call);
+      if (lesson && step.kind === "call" && call.result === undefined) lesson.elided(call);
       if (!caller && name === "main" && phase === "main") {
         phase = "after";
         steps.push({ kind: "return", function: name, status: null, phase: "main",
@@ -668,8 +328,7 @@
         return stop(steps.length - 1, false);
       }
       stop(steps.indexOf(step), true);
-      // A braced aggregate whose last part this made is whole only now.
-      settle(caller);
+      if (lesson) lesson.settle(caller);
       return current;
     }
 
@@ -708,111 +367,40 @@
     // handed over to it, where the source says where that is.
     function pause() {
       var call = top();
-      settle(call);
+      if (lesson) lesson.settle(call);
       steps.push({ kind: "pause", function: call ? call.name : null, phase: phase, places: waitsAt(call, "pauses") });
       writers.push({ from: bytes.length, function: null, pause: true });
       return stop(steps.length - 1, false);
     }
 
-    // A teacher's program reading standard input waits for a line typed in
-    // the console: a step that marks the call, where the source says where
-    // it is; and what is typed, the console's echo, is the keyboard's.
-    function read() {
-      var call = top();
-      settle(call);
-      steps.push({ kind: "read", function: call ? call.name : null, phase: phase, places: waitsAt(call, "reads") });
-      return stop(steps.length - 1, false);
-    }
-    // The bytes written from here on are typed (`on`), or the running
-    // function's again.
-    function typed(on) {
-      var call = top();
-      writers.push({ from: bytes.length, function: on || !call ? null : call.name, pause: false, typed: on });
-    }
 
     // What the trace hook tells: an entry to (`entering`) or exit from the
     // function at table index `index`. False for a function that is not
-    // one of the program's own. The library's (its table index in the
-    // description's library) the page counts only to know when the library
-    // runs, and may call the program's.
-    var library = 0, runs = 0;  // (how many times the library's code began to run)
+    // one of the program's own (a lesson's library's the lesson's model
+    // counts).
     function trace(entering, index) {
       var name = program.functions && program.functions[index];
       if (!name) {
-        if (LESSON && program.library && program.library.indexOf(index) >= 0) {
-          if (entering && !library) runs++;
-          library = Math.max(0, library + (entering ? 1 : -1));
-        }
+        if (lesson) lesson.counted(entering, index);
         return false;
       }
       if (entering) enter(name); else exit(name);
       return true;
     }
 
-    // What a marked copy of the program tells (`what` 0): the running
-    // function is at the statement or closing brace at `value`, its offset
-    // in the source, from where its events go on; or (`what` 1) the
-    // constructor or destructor running is for the object at address
-    // `value`. A destructor the events could not tell the object of is
-    // for the object made at that address that is still alive. True if
-    // that made a step a stop (one the library's code called).
-    function mark(what, value) {
-      if (LESSON && what === MARKS.thrown) return throwing(value);
-      var told = LESSON && what === MARKS.at && thrown !== null && landed(value);
-      var call = top();
-      if (!LESSON || !call) return false;
-      if (what === MARKS.at) {
-        handed();
-        var at = definitions[call.name].events.findIndex(function (event) { return event.mark === value; });
-        if (at >= 0) {
-          call.next = at + 1;
-          call.lost = false;
-          call.at = definitions[call.name].events[at].at;
-        }
-        return told;
-      }
-      var pending = call.step.pending;
-      var step = call.step, object = objects[step.object];
-      if (step.kind === "call") {
-        var assigned = lastAlive(function (o) { return o.address === value; });
-        if (assigned >= 0) step.object = assigned;
-        if (step.pending) settled(step);
-      } else if (step.kind === "construct") {
-        object.address = value;
-        if (step.pending) settled(step);
-      } else if (step.kind === "destroy" && (object.address !== value || step.pending)) {
-        var found = lastAlive(function (o) { return o.address === value && o.type === object.type; });
-        if (found < 0 || found === step.object) {
-          if (step.pending) settled(step);
-          return pending;
-        }
-        // The object the events gave it goes back as it was; one the page
-        // made up for this call only goes.
-        if (object.site === null && object.parent === null && object.address === undefined) {
-          object.listed = false;
-        } else if (!step.pending) {
-          object.state = "alive";
-        }
-        step.object = call.self = found;
-        if (step.choices) {
-          var holder = heldBy(objects[found]), events = definitions[step.from.name].events;
-          var mine = step.choices.find(function (at) { return events[at].holds === holder; });
-          attribute(step, mine === undefined ? step.choices[0] : mine);
-        }
-        if (step.pending) settled(step); else objects[found].state = "being destroyed";
-        // Another holder took it over (a smart pointer moved): it now holds it.
-        if (step.holder !== undefined && objects[found].holder !== undefined && heldBy(objects[found]) !== step.holder) {
-          objects[found].heldAs = step.holder;
-        }
-      }
-      return pending === true;
-    }
 
+    // The bytes written, in a store that doubles as it fills: a long run's
+    // writes cost no more than its bytes. `bytes` is what was written.
+    var store = new Uint8Array(256);
     function write(chunk) {
-      var joined = new Uint8Array(bytes.length + chunk.length);
-      joined.set(bytes);
-      joined.set(chunk, bytes.length);
-      bytes = joined;
+      var length = bytes.length + chunk.length;
+      if (length > store.length) {
+        var larger = new Uint8Array(Math.max(length, store.length * 2));
+        larger.set(bytes);
+        store = larger;
+      }
+      store.set(chunk, bytes.length);
+      bytes = store.subarray(0, length);
     }
 
     function returned(status) {
@@ -835,20 +423,22 @@
     // what was written), writer (of the line's first byte, as writerAt),
     // writers (each one who wrote a byte of it, the newline's included, in
     // the order they wrote)}. A newline at the very end opens no line yet.
-    function lines() {
-      var found = [], start = 0;
-      for (var i = 0; i <= bytes.length; i++) {
-        if (i === bytes.length ? i > start : bytes[i] === 0x0a) {
-          found.push({ start: start, end: i, writer: writerAt(start), writers: LESSON ? writersOf(start, i) : null });
+    // Up to byte `written` (all that was written unless given): the console
+    // as it was then.
+    function lines(written) {
+      var found = [], start = 0, end = written === undefined ? bytes.length : written;
+      for (var i = 0; i <= end; i++) {
+        if (i === end ? i > start : bytes[i] === 0x0a) {
+          found.push({ start: start, end: i, writer: writerAt(start), writers: writersOf(start, i, end) });
           start = i + 1;
         }
       }
       return found;
     }
-    function writersOf(start, end) {
+    function writersOf(start, end, written) {
       var found = [];
       writers.forEach(function (part, i) {
-        var until = i + 1 < writers.length ? writers[i + 1].from : bytes.length;
+        var until = Math.min(i + 1 < writers.length ? writers[i + 1].from : written, written);
         if (part.from > end || until <= Math.max(start, part.from) || !told(part)) return;
         var last = found[found.length - 1];
         if (!last || last.function !== part.function || last.pause !== part.pause || !last.typed !== !part.typed ||
@@ -860,14 +450,17 @@
     }
     // Whether a writer is one the page tells of.
     function told(part) {
-      return part.function || part.pause || LESSON && (part.terminate || part.typed);
+      return part.function || part.pause || part.terminate || part.typed;
     }
 
     var run = {
-      enter: enter, exit: exit, trace: trace, mark: mark, pause: pause, write: write, returned: returned,
+      enter: enter, exit: exit, trace: trace, pause: pause, write: write, returned: returned,
+      // What a marked copy of the program tells (`what`, one of MARKS, and
+      // its `value`): true if that made a step a stop.
+      mark: function (what, value) { return !!lesson && lesson.mark(what, value); },
       // Whether the library is running (and has called the program): the
       // program cannot stop there, since the library cannot wait.
-      inLibrary: function () { return LESSON && library > 0; },
+      inLibrary: function () { return !!lesson && lesson.inLibrary(); },
       writerAt: writerAt, lines: lines,
       steps: function () { return steps; },
       stops: function () { return stops; },
@@ -875,16 +468,15 @@
       bytes: function () { return bytes; },
       current: function () { return current; },
       // "before" main starts, while "main" runs, "after" it returned.
-      phase: function () { return phase; }
+      phase: function () { return phase; },
+      // A teacher's program's reads of standard input.
+      read: lesson && lesson.read, typed: lesson && lesson.typed
     };
-    // A teacher's program's reads of standard input.
-    if (LESSON) {
-      run.read = read;
-      run.typed = typed;
-    }
     return run;
   }
 
   exports.createRun = createRun;
   exports.MARKS = MARKS;
-})(typeof module === "object" && module.exports ? module.exports : (this.personModel = {}));
+})(typeof module === "object" && module.exports ? module.exports : (this.personModel = {}),
+   typeof module === "object" && module.exports ? require("./lesson-model.js").extend :
+     this.personLessonModel && this.personLessonModel.extend);
