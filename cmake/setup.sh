@@ -92,20 +92,19 @@ for arch in "${foreign[@]}"; do
     has_line "$arch" "$present" || to_add+=("$arch")
 done
 
-# axe-core, for the page's tests: the version the lockfile names, and the one
-# in tests/node_modules, if any.
-locked=$(sed -n '/"node_modules\/axe-core"/,/}/s/^ *"version": "\(.*\)",*$/\1/p' tests/package-lock.json)
-here=
-installed_axe=tests/node_modules/axe-core/package.json
-[ ! -f "$installed_axe" ] || here=$(sed -n 's/^ *"version": "\(.*\)",*$/\1/p' "$installed_axe" | first_line)
+# The page tests' packages (axe-core, Ajv): installed once their lockfile is
+# the one tests/node_modules was last installed from (a copy of it there).
+installed_lock=tests/node_modules/.installed-package-lock.json
+installed=no
+! cmp -s tests/package-lock.json "$installed_lock" || installed=yes
 
 if [ "${1:-}" = --check ]; then
     say "$name ($codename) on $machine: a system this script sets up"
     if [ "${#to_add[@]}" -gt 0 ]; then
         say "it would add the foreign architectures ${to_add[*]}"
     fi
-    if [ "$here" != "$locked" ]; then
-        say "it would install axe-core $locked in tests/node_modules"
+    if [ "$installed" = no ]; then
+        say "it would install the page tests' packages (tests/package-lock.json) in tests/node_modules"
     fi
     exit 0
 fi
@@ -294,24 +293,25 @@ else
     say "installed or upgraded $changed packages"
 fi
 
-# axe-core, which the page's tests check the page with: from npm, at the
-# version tests/package-lock.json names (its digest checked), into
+# The page tests' packages: axe-core, which they check the page with, and
+# Ajv, which holds each program description to its schema. From npm, at the
+# versions tests/package-lock.json names (their digests checked), into
 # tests/node_modules, never globally, owned as the clone is. The tests fetch
 # nothing. The registry may fail for a moment: a few tries; where it cannot
-# be reached the set-up goes on, and the page's accessibility rows say they
-# were skipped, and why.
-if [ "$here" = "$locked" ]; then
-    say "axe-core $locked was already installed in tests/node_modules"
+# be reached the set-up goes on, and the tests that need them say so.
+if [ "$installed" = yes ]; then
+    say "the page tests' packages were already installed in tests/node_modules"
 elif command -v npm >/dev/null; then
     for attempt in 1 2 3; do
         if (cd tests && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error); then
+            cp tests/package-lock.json "$installed_lock"
             chown -R --reference=. tests/node_modules
-            say "installed axe-core $locked in tests/node_modules"
+            say "installed the page tests' packages (axe-core, Ajv) in tests/node_modules"
             break
         fi
         if [ "$attempt" -eq 3 ]; then
-            say "npm could not install axe-core $locked (its messages above): the page's" \
-                "accessibility rows will be reported as skipped" >&2
+            say "npm could not install the page tests' packages (its messages above): the page's" \
+                "accessibility rows will be reported as skipped, and its description tests fail" >&2
         else
             say "npm ci failed (try $attempt of 3)" >&2
             sleep $((attempt * 5))

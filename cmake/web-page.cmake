@@ -71,7 +71,8 @@ function(person_web_page target page)
                 ${person_page_dir}/story/words.json ${page}
                 --lesson ${person_page_dir}/run/lesson-model.js ${person_page_dir}/story/lesson-narrator.js
                 --more-strings ${person_page_dir}/story/lesson-words.json ${shown}
-        DEPENDS ${target} ${person_page_parts} ${person_make_page} ${person_page_dir}/builder/describe.py
+        DEPENDS ${target} ${person_page_parts} ${person_make_page} ${person_page_dir}/builder/description.py
+                ${person_page_dir}/builder/describe.py
                 ${person_page_dir}/builder/sources.py
                 ${person_font} ${arg_SHOW}
         COMMENT "Making ${page}")

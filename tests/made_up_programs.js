@@ -31,21 +31,30 @@ function marked(text) {
   return { at, name: (line) => names[line] || `line ${line}` };
 }
 
-// The builder's description of a made-up program: its functions (main
-// and the class's members, and `functions` from a name to [first mark,
-// last mark, events]) and its objects.
+// The table index the made-up programs' library code runs at, where a
+// program has a library (its functions are at 1, 2, ...).
+const LIBRARY = 1000;
+
+// The builder's description of a made-up program, whole, as its schema has
+// it: its file (main.cpp, unless the program names another), its functions
+// (main and the class's members, and `functions` from a name to [first
+// mark, last mark, events, more of the definition]), each at a table index
+// of its own, its objects, and the classes and holders it has (none unless
+// the program adds them).
 function described(text, functions, objects, statics = [], classes = () => ({})) {
   const { at, name } = marked(text);
   const definition = (kind, first, last, events = [], extra = {}) => Object.assign(
     { kind, type: kind === "function" ? null : "Person", file: 0, line: at(first), end: at(last), events,
-      complete: true, pauses: [], role: kind === "function" ? null : kind === "constructor" ? "default" : "destructor" },
+      pauses: [], role: kind === "function" ? null : kind === "constructor" ? "default" : "destructor" },
     extra);
   const definitions = { [CTOR]: definition("constructor", "ctor", "ctor-end"),
                         [DTOR]: definition("destructor", "dtor", "dtor-end") };
   for (const [fn, [first, last, events, extra]] of Object.entries(functions(at))) {
     definitions[fn] = definition("function", first, last, events, extra);
   }
-  return { program: { definitions, objects: objects(at), statics, classes: classes(at) }, name, at };
+  const indices = Object.fromEntries(Object.keys(definitions).map((fn, i) => [String(i + 1), fn]));
+  return { program: { files: [{ name: "main.cpp", text: text + CLASS }], functions: indices, definitions,
+                      objects: objects(at), statics, classes: classes(at), holders: [] }, name, at };
 }
 const automatic = (name, owner, at) => ({ type: "Person", name, storage: "automatic", owner, at: [0, at] });
 
@@ -86,7 +95,7 @@ int main()              //@main
     for (int i = 0; i < 2; ++i)
         Person looped;  //@looped
 }                       //@main-end`,
-(at) => ({ main: ["main", "main-end", [{ made: 0 }], { complete: false }] }),
+(at) => ({ main: ["main", "main-end", [{ made: 0 }]] }),
 (at) => [automatic("first", "main", at("first")), automatic("looped", "main", at("looped"))]);
 
 // Every kind of step the narrator tells: functions before and after main,
@@ -118,7 +127,7 @@ int main()                      //@main
 (at) => ({
   main: ["main", "main-end", [{ made: 2 }, { made: 3 }, { ended: 3, how: "expression", at: [0, at("temporary")] },
                               { made: 4 }, { ended: 4, how: "delete", at: [0, at("delete")] }, { made: 5 }],
-         { complete: false, pauses: [[0, at("pause")]] }],
+         { pauses: [[0, at("pause")]] }],
   "visit()": ["visit", "visit-end", [{ made: 1 }, { ended: 1, how: "scope", at: [0, at("visit-end")] }]],
   "helper()": ["helper", "helper-end"]
 }),
@@ -128,7 +137,7 @@ int main()                      //@main
          { type: "Person", name: null, storage: "dynamic", pointer: "guest", owner: "main", at: [0, at("new")] },
          { type: "Person", name: null, storage: "dynamic", owner: "main", at: [0, at("leaked")] }],
 [0]);
-EVERY.program.files = [{ name: "lesson.cpp" }];
+EVERY.program.files[0].name = "lesson.cpp";
 
 // Every kind of object inside or handed over by another: an array's
 // elements, a struct's members (of a temporary, which has no name), a
@@ -238,7 +247,7 @@ int main()                          //@main
   return { Duo: { parts: [part("member", "left", "left"), part("member", "right", "right")] },
            Pupil: { parts: [part("base", "Person", "pupil"), part("member", "tag", "tag")] } };
 });
-PARTS.program.files = [{ name: "parts.cpp" }];
+PARTS.program.files[0].name = "parts.cpp";
 
 // A marked copy (it tells where it is, and which object each constructor
 // and destructor is for): a loop, an early return, and objects the library
@@ -272,7 +281,7 @@ int main()                            //@main
     admit(false);                     //@admit-again
 }                                     //@main-end`,
 (at) => {
-  const mark = (name) => ({ mark: at(name) });
+  const mark = (name) => ({ mark: at(name), at: [0, at(name)] });
   const holds = (holder, name, first = false) =>
     Object.assign({ made: null, holds: holder, at: [0, at(name)] }, first ? { first } : {});
   const release = (holder, how = "scope") =>
@@ -295,15 +304,15 @@ int main()                            //@main
   };
 },
 (at) => [automatic("doorman", "admit(bool)", at("doorman")), automatic("guest", "main", at("guest"))]);
-MARKED.program.files = [{ name: "library.cpp" }];
-MARKED.program.library = [-1];  // the table index of the library's code
+MARKED.program.files[0].name = "library.cpp";
+MARKED.program.library = [LIBRARY];
 MARKED.program.holders = [
-  { name: "box", kind: "pointer", type: "Person", owner: "main" },
-  { name: "maybe", kind: "other", type: "Person", owner: "main" },
-  { name: "crowd", kind: "sequence", type: "Person", owner: "main" },
-  { name: "taken", kind: "pointer", type: "Person", owner: "main" },
-  { name: "last", kind: "pointer", type: "Person", owner: "main" },
-  { name: "spare", kind: "pointer", type: "Person", owner: "main" }];
+  { name: "box", kind: "pointer", type: "Person", owner: "main", at: [0, MARKED.at("box")] },
+  { name: "maybe", kind: "other", type: "Person", owner: "main", at: [0, MARKED.at("maybe")] },
+  { name: "crowd", kind: "sequence", type: "Person", owner: "main", at: [0, MARKED.at("crowd")] },
+  { name: "taken", kind: "pointer", type: "Person", owner: "main", at: [0, MARKED.at("taken")] },
+  { name: "last", kind: "pointer", type: "Person", owner: "main", at: [0, MARKED.at("last")] },
+  { name: "spare", kind: "pointer", type: "Person", owner: "main", at: [0, MARKED.at("spare")] }];
 
 // A teacher's own program (marked, with try blocks): an exception thrown two
 // calls deep, caught in main, then one no handler waits for.
@@ -338,7 +347,7 @@ int main()                            //@main
   };
 },
 (at) => [automatic("file", "open_file()", at("file")), automatic("held", "main", at("held"))]);
-THROWN.program.files = [{ name: "lesson.cpp" }];
+THROWN.program.files[0].name = "lesson.cpp";
 THROWN.program.own = true;
 THROWN.program.encoding = "UTF-8";
 // Its second class, whose objects it never makes.
@@ -357,7 +366,7 @@ int main(int argc, char**)              //@main
                                       { mark: 2, at: [0, at("free")] },
                                       { ended: 0, how: "delete", at: [0, at("free")], each: true }]] }),
 (at) => [{ type: "Person", name: null, storage: "dynamic", owner: "main", at: [0, at("row")], pointer: "row" }]);
-ARRAYS.program.files = [{ name: "lesson.cpp" }];
+ARRAYS.program.files[0].name = "lesson.cpp";
 
 // A shared pointer's object with two owners, the first letting go before
 // the second, whose scope ends first.
@@ -381,10 +390,10 @@ int main()                                      //@main
     mark("return"), { ended: null, holds: 0, how: "leave", by: "return", at: [0, at("return")] }]] };
 },
 () => []);
-SHARED.program.files = [{ name: "lesson.cpp" }];
-SHARED.program.library = [-1];
-SHARED.program.holders = [{ name: "first", kind: "pointer", type: "Person", owner: "main" },
-                          { name: "second", kind: "pointer", type: "Person", owner: "main" }];
+SHARED.program.files[0].name = "lesson.cpp";
+SHARED.program.library = [LIBRARY];
+SHARED.program.holders = [{ name: "first", kind: "pointer", type: "Person", owner: "main", at: [0, SHARED.at("first")] },
+                          { name: "second", kind: "pointer", type: "Person", owner: "main", at: [0, SHARED.at("second")] }];
 
 // What new makes, handed to a unique_ptr: by its constructor, then by
 // reset(), which ends the object it owned before.
@@ -405,9 +414,9 @@ int main()                                      //@main
 },
 (at) => ["p", "reset"].map((line) => ({ type: "Person", name: null, storage: "dynamic", owner: "main",
                                          at: [0, at(line)] })));
-OWNED.program.files = [{ name: "lesson.cpp" }];
-OWNED.program.library = [-1];
-OWNED.program.holders = [{ name: "p", kind: "pointer", type: "Person", owner: "main" }];
+OWNED.program.files[0].name = "lesson.cpp";
+OWNED.program.library = [LIBRARY];
+OWNED.program.holders = [{ name: "p", kind: "pointer", type: "Person", owner: "main", at: [0, OWNED.at("p")] }];
 
 // A vector that grows: its second element does not fit, and the library
 // moves the first to new storage; then clear() ends both.
@@ -427,9 +436,9 @@ int main()                                      //@main
     mark("main-end"), { ended: null, holds: 0, how: "scope", at: [0, at("main-end")] }]] };
 },
 () => []);
-GROWN.program.files = [{ name: "lesson.cpp" }];
-GROWN.program.library = [-1];
-GROWN.program.holders = [{ name: "crowd", kind: "sequence", type: "Person", owner: "main", size: 8 }];
+GROWN.program.files[0].name = "lesson.cpp";
+GROWN.program.library = [LIBRARY];
+GROWN.program.holders = [{ name: "crowd", kind: "sequence", type: "Person", owner: "main", at: [0, GROWN.at("crowd")], size: 8 }];
 
 // Temporaries: one a function returns, ended with its full-expression;
 // two bound to references, which live as long as the references.
@@ -458,7 +467,7 @@ int main()                              //@main
            from: "issue()" },
          Object.assign(automatic("ref", "main", at("ref")), { bound: true }),
          Object.assign(automatic("alias", "main", at("alias")), { bound: true })]);
-BOUND.program.files = [{ name: "lesson.cpp" }];
+BOUND.program.files[0].name = "lesson.cpp";
 
-module.exports = { CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED, OWNED,
+module.exports = { LIBRARY, CTOR, DTOR, COPY, MOVE, SHIPPED, TWICE, LOOP, EVERY, PARTS, MARKED, THROWN, ARRAYS, SHARED, OWNED,
                    GROWN, BOUND };

@@ -31,7 +31,7 @@ class TableEntries(unittest.TestCase):
             with self.subTest(entry):
                 listing = ("Elem[1]:\n - segment[0] flags=0 table=0 count=2 - init i32=1\n"
                            f"  - elem[1] = {entry.format(7)}\n  - elem[2] = {entry.format(9)}\n")
-                self.assertEqual(BUILDER.table_from_listing(listing), {1: 7, 2: 9})
+                self.assertEqual(BUILDER.description.table_from_listing(listing), {1: 7, 2: 9})
 
 
 class SymbolNames(unittest.TestCase):
@@ -44,7 +44,7 @@ class SymbolNames(unittest.TestCase):
             with self.subTest(lines), tempfile.NamedTemporaryFile("w", suffix=".symbols") as symbols:
                 symbols.write(lines)
                 symbols.flush()
-                self.assertEqual(BUILDER.symbol_names(symbols.name), expected)
+                self.assertEqual(BUILDER.description.symbol_names(symbols.name), expected)
 
 
 class PageStrings(unittest.TestCase):
@@ -70,7 +70,7 @@ class TeachersFile(unittest.TestCase):
     def test_what_a_file_is_saved_in(self):
         # Told from the bytes: a byte order mark, UTF-8 beyond ASCII, GBK
         # (plain ASCII too: the console's own code page shows it the same).
-        sources = BUILDER.sources
+        sources = BUILDER.description.sources
         for data, expected in ((b"\xef\xbb\xbfint a;", "UTF-8"), ("// 学生".encode("utf-8"), "UTF-8"),
                                ("// 学生".encode("gbk"), "GBK"), (b"int a;", "GBK"), (b"\xff\xff\xff", None)):
             with self.subTest(data):
@@ -97,7 +97,7 @@ class TeachersFile(unittest.TestCase):
                 (folder / "main.cpp").write_text(main, encoding="utf-8")
                 found = io.StringIO()
                 with contextlib.redirect_stdout(found):
-                    BUILDER.sources.main(["c++", str(folder / "main.cpp"), str(ROOT / "src")])
+                    BUILDER.description.sources.main(["c++", str(folder / "main.cpp"), str(ROOT / "src")])
                 self.assertEqual([re.sub(r"=.*/", "=", item) for item in found.getvalue().split(";")], expected)
 
 
@@ -155,9 +155,9 @@ class Program(unittest.TestCase):
             for source in (sources[0], sources[2])] + [
             {"directory": str(folder), "file": str(sources[0]), "command": shlex.join(
                 ["c++", "-DNOT_THIS_ONE", "-o", "CMakeFiles/other.dir/main.cpp.o", "-c", str(sources[0])])}]))
-        program = BUILDER.describe.Program(
+        program = BUILDER.description.describe.Program(
             [str(source) for source in sources],
-            BUILDER.describe.commands_for(str(commands), "lesson_traced"), marked=marked)
+            BUILDER.description.describe.commands_for(str(commands), "lesson_traced"), marked=marked)
         self.text = sources[0].read_bytes()
         tables = {"main": 1, "Person::Person()": 2, "Person::~Person()": 3, "(anonymous namespace)::visit()": 4}
         tables.update({name: 5 + n for n, name in enumerate(functions)})
@@ -360,7 +360,7 @@ class Program(unittest.TestCase):
                     saved = os.dup(2)
                     os.dup2(errors.fileno(), 2)
                     try:
-                        result = MARK.checked("c++", BUILDER.describe.commands_for(
+                        result = MARK.checked("c++", BUILDER.description.describe.commands_for(
                             str(commands), "lesson_traced", own=False))
                     finally:
                         os.dup2(saved, 2)
@@ -373,7 +373,7 @@ class Program(unittest.TestCase):
                 self.assertIn(main.rstrip(), messages)
 
     def test_a_source_the_compiler_cannot_read_is_said_so(self):
-        with self.assertRaisesRegex(BUILDER.describe.NotUnderstood, "main.cpp"):
+        with self.assertRaisesRegex(BUILDER.description.describe.NotUnderstood, "main.cpp"):
             self.program("int main() { Person p(1); }\n")
 
 

@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const path = require("node:path");
 const { createRun } = require(path.join(__dirname, "..", "src", "web", "page", "run", "model.js"));
 
-const { CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN, ARRAYS, SHARED, GROWN } =
+const { LIBRARY, CTOR, DTOR, SHIPPED, TWICE, LOOP, PARTS, MARKED, THROWN, ARRAYS, SHARED, GROWN } =
   require("./made_up_programs.js");
 
 // PARTS, its Pupil's constructor telling where it throws.
@@ -30,7 +30,7 @@ const ended = () => [enter(DTOR), wrote(), exit(DTOR)];
 const at = (mark) => ["mark", [0, MARKED.at(mark)]];
 const self = (address) => ["mark", [1, address]];
 const thrownAt = (mark) => ["mark", [0, THROWN.at(mark)]];
-const library = (entering) => ["trace", [entering, -1]];
+const library = (entering) => ["trace", [entering, LIBRARY]];
 const madeAt = (address) => [enter(CTOR), self(address), wrote(), exit(CTOR)];
 const endedAt = (address) => [enter(DTOR), self(address), wrote(), exit(DTOR)];
 

@@ -11,7 +11,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { faults, FULL_STOP } = require("./typography.js");
-const { CTOR, DTOR, ARRAYS, OWNED, COPY, MOVE, EVERY, PARTS, MARKED, THROWN, GROWN, BOUND } =
+const { LIBRARY, CTOR, DTOR, ARRAYS, OWNED, COPY, MOVE, EVERY, PARTS, MARKED, THROWN, GROWN, BOUND } =
   require("./made_up_programs.js");
 
 const WEB = path.join(__dirname, "..", "src", "web", "page");
@@ -108,7 +108,7 @@ const ARRAY_EVENTS = [enter("main"), ["mark", [0, 1]], ...made(), ...made(), ...
 // OWNED's run: A made by new for p, B by new for p.reset(), which ends A;
 // then p.reset() ends B.
 const ownedAt = (name) => ["mark", [0, OWNED.at(name)]];
-const inLibrary = (entering) => ["trace", [entering, -1]];
+const inLibrary = (entering) => ["trace", [entering, LIBRARY]];
 const OWNED_EVENTS = [enter("main"), ownedAt("p"), ...made(), inLibrary(1), inLibrary(0), ownedAt("reset"), ...made(),
                       inLibrary(1), ...ended(), inLibrary(0), ownedAt("clear"), inLibrary(1), ...ended(), inLibrary(0),
                       ownedAt("main-end"), exit("main")];
@@ -126,7 +126,7 @@ const MEMBERLESS_EVENTS = [
 ];
 // MARKED's run: a marked copy's marks, the library's code, an early return.
 const at = (name) => ["mark", [0, MARKED.at(name)]];
-const library = (entering) => ["trace", [entering, -1]];
+const library = (entering) => ["trace", [entering, LIBRARY]];
 const MARKED_EVENTS = [
   enter("main"),
   at("box"), library(1), ...made(), library(0), at("reset"), library(1), ...ended(), library(0),

@@ -26,6 +26,7 @@ const path = require("node:path");
 const vm = require("node:vm");
 const zlib = require("node:zlib");
 const { faults, FULL_STOP } = require("./typography.js");
+const { faults: breaks } = require("./description_schema.js");
 
 const RECORDS = path.join(__dirname, "stories");
 // What a native lesson reads: its key, a line of its own.
@@ -134,6 +135,9 @@ for (const page of print ? pages : []) {
 }
 for (const page of print ? [] : pages) {
   const parts = pageParts(page), name = path.basename(page, ".html");
+  test(`${name}: the program's description the builder wrote holds to its schema`, () => {
+    assert.strictEqual(breaks(parts.program), "");
+  });
   for (const language of Object.keys(parts.words)) {
     const folders = name.split("."), file = path.join(RECORDS, ...folders.slice(0, -1),
                                                       `${folders.pop()}.${language}.json`);
