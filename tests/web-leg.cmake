@@ -106,7 +106,8 @@ function(person_web_leg)
             -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake
             -DCMAKE_BUILD_TYPE=MinSizeRel
             -DBUILD_TESTING=OFF
-        BUILD_BYPRODUCTS ${build_dir}/person.js ${build_dir}/person.html
+            -DPERSON_PAGE_TEST_PAGES=ON
+        BUILD_BYPRODUCTS ${build_dir}/person.js ${build_dir}/person.html ${build_dir}/src/web/every-form.html
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
     )
