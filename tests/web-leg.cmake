@@ -17,13 +17,14 @@ function(person_web_page_tests page other_page)
              COMMAND ${PERSON_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/page_builder_test.py
                      ${PROJECT_SOURCE_DIR}/src/web/page/builder/make_page.py)
     # Under Node.js: the page's model of a run and its narrator, fed made-up
-    # runs, and the made-up programs' descriptions held to their schema; and
+    # runs, its session over a host of the test's own, and the made-up
+    # programs' descriptions held to their schema; and
     # each page's whole story of a real run, in each language, against its
     # reviewed record (tests/stories: the person_stories target of the web
     # build writes them again), its description held to the schema too.
     find_program(PERSON_NODE NAMES node nodejs)
     if(PERSON_NODE)
-        foreach(part IN ITEMS model narrator description)
+        foreach(part IN ITEMS model narrator session description)
             add_test(NAME web.page_${part}
                      COMMAND ${PERSON_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/page_${part}_test.js)
         endforeach()

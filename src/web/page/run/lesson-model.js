@@ -455,7 +455,9 @@
     // says which, the step is no stop and changes no object (the program
     // cannot stop in the library's code anyway).
     function destroyHeld(event, caller, step) {
-      step.from = caller;
+      // (The caller's frame, which the step's object's this may yet
+      // choose another holder's ending in: the model's, not the record's.)
+      Object.defineProperty(step, "from", { value: caller });
       handed(event.holds);
       step.choices = event.ended === undefined ? [caller.next] : endings(caller);
       var choice = step.choices.find(function (at) {

@@ -38,11 +38,13 @@
   "use strict";
 
   // Each item of `list` as it is at record `stop`, if it changed since the
-  // copy last kept (a shallow copy: the model replaces what it changes).
+  // copy last kept (a shallow copy: the model replaces what it changes, and
+  // may delete a field).
   function keep(list, kept, stop) {
     list.forEach(function (item, i) {
-      var copies = kept[i] || (kept[i] = []), last = copies[copies.length - 1];
-      if (!last || Object.keys(item).some(function (name) { return last.item[name] !== item[name]; })) {
+      var copies = kept[i] || (kept[i] = []), last = copies[copies.length - 1], names = Object.keys(item);
+      if (!last || names.length !== Object.keys(last.item).length ||
+          names.some(function (name) { return last.item[name] !== item[name]; })) {
         copies.push({ from: stop, item: Object.freeze(Object.assign({}, item)) });
       }
     });
