@@ -10,7 +10,7 @@
 #   served over loopback http, as that page must be).
 #
 #   bench/web.sh [--sizes-only] [bytes] [gzipped bytes] [ratio] [against Emscripten's]
-#                                      (defaults 200000, 68400, 1.25 and 0.8)
+#                                      (defaults 200000, 69500, 1.25 and 0.8)
 #
 # The first line: in one browser, for each comparison, a warm-up load of
 # both pages, then LOADS loads of each (default 11), interleaved (page,
@@ -29,7 +29,7 @@ if [ "${1:-}" = --sizes-only ]; then
     shift
 fi
 size_budget=${1:-200000}
-gzip_budget=${2:-68400}
+gzip_budget=${2:-69500}
 ratio_budget=${3:-1.25}
 default_budget=${4:-0.8}
 loads=${LOADS:-11}

@@ -211,7 +211,7 @@ legs=(
     python3-fonttools python3-brotli fonts-wqy-microhei # the page's subset CJK font
     $(luit_packages)                                # the first run's lines, in Chinese
 )
-# npm, which installs the page tests' axe-core, where no Node.js here has it
+# npm, which installs the page tests' packages (axe-core, Ajv), where no Node.js here has it
 # (Debian's comes in a package of its own).
 command -v npm >/dev/null || legs+=(npm)
 if [ "$machine" = x86_64 ]; then
