@@ -82,13 +82,12 @@
     // its braced whole's lifetime).
     function heard() {
       var count = model.stops().length;
-      if (count === records.length) return false;
+      if (count === records.length) return;
       keep(model.steps(), steps, records.length + 1);
       keep(model.objects(), objects, records.length + 1);
       while (records.length < count) {
         records.push(Object.freeze({ stop: records.length + 1, written: model.bytes().length }));
       }
-      return true;
     }
     function stops() {
       return stepping && stoppable && !abandoned && !model.inLibrary();
