@@ -168,8 +168,14 @@ class Page(unittest.TestCase):
         self.wait_for(f"never showed {expected!r}", lambda: self.console_lines() == expected)
 
     def open_at_prompt(self, url=None):
+        """The page at the pause, its layout settled: the source, the Now
+        box and the help line above the console show a frame after the
+        first line, and move the console down (a click placed before that
+        lands elsewhere)."""
         self.browser.open(url or self.url)
         self.wait_for_lines(lines(BEFORE_KEY, "936"))
+        self.wait_for("the source never showed",
+                      lambda: self.browser.script("return !document.getElementById('source').hidden;"))
 
     def press(self, *typed):
         self.browser.perform(keys(*typed))
@@ -573,8 +579,6 @@ class Page(unittest.TestCase):
         # end the pause, which waits until Next has come back to it; then
         # the key ends the run as without Back.
         self.open_at_prompt()
-        # (Once the source shows, a frame after the first line.)
-        self.wait_for("the pause's call was never marked", lambda: self.marked("running"))
         reached = len(self.steps())
         self.click("#back")
         self.assertEqual(len(self.steps()), reached - 1)
