@@ -270,7 +270,7 @@
         found = make(null, definitions[name].type, caller ? caller.name : null);
         if (step.pending) objects[found].listed = false;
       }
-      if (!(step.pending)) objects[found].state = "being destroyed";
+      if (!step.pending) objects[found].state = "being destroyed";
       step.object = found;
       step.places = (step.end && step.end.at ? [line(step.end.at)] : []).concat([whole(name)]);
     }

@@ -89,7 +89,7 @@
         records.push(Object.freeze({ stop: records.length + 1, written: model.bytes().length }));
       }
     }
-    function stops() {
+    function mayStop() {
       return stepping && stoppable && !abandoned && !model.inLibrary();
     }
 
@@ -123,7 +123,7 @@
         if (!model.trace(entering, index)) return false;
         heard();
         changed();
-        return stops();
+        return mayStop();
       },
       // A marked copy: the program also stops where an exception is
       // thrown or caught, which no entry or exit tells.
@@ -131,7 +131,7 @@
         if (!model.mark(kind, value)) return false;
         heard();
         changed();
-        return stops();
+        return mayStop();
       },
       stop: function () {
         return new Promise(function (resolve) {

@@ -32,7 +32,12 @@
                  destroyHeldScope: "nextDestroy", destroyHeldLeave: "nextDestroy" };
 
   function extend(n) {
-    var program = n.program, say = n.say, code = n.code, role = n.role;
+    var program = n.program, say = n.say, code = n.code;
+    // The special member a step's function is, if it is one.
+    function role(step) {
+      var defined = program.definitions[step.function];
+      return defined && defined.role;
+    }
     function has(value) { return value !== null && value !== undefined; }
 
     // Whether a smart pointer held `object` by the time of `step` (or now,

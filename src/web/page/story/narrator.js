@@ -109,12 +109,6 @@
       return lesson && object.time > 1 ? say("madeAgainLabel", { object: once, n: object.time }) : once;
     }
 
-    // The special member a step's function is, if it is one.
-    function role(step) {
-      var defined = program && program.definitions[step.function];
-      return defined && defined.role;
-    }
-
     // Which sentence tells a step's entry, or with `done` its exit.
     function kindOf(step, object, done, objects) {
       var caller = step.caller, before = step.phase === "before";
@@ -222,7 +216,7 @@
     // The lesson's narrator, where the page has one, shares these.
     var lesson = extend ? extend({
       program: program, say: say, code: code, called: called, kindOf: kindOf, joined: joined,
-      role: role, stepIndex: function (step) { return toldSteps.indexOf(step); }
+      stepIndex: function (step) { return toldSteps.indexOf(step); }
     }) : null;
     if (lesson) own = lesson.own();
     return { say: say, tell: tell, note: note };
